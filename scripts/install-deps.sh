@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need on a Debian machine (run as root).
+# Idempotent: packages already present are left alone.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake pkg-config clang libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev libexpected-dev
+  # folder picker on Linux, and its end-to-end test under a virtual display
+  libgtk-3-dev xvfb xdotool
+  # real encoders and independent readers for fixtures and cross-checks
+  ffmpeg lame python3 python3-mutagen
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages: ${missing[*]} (run this script as root to install them)" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

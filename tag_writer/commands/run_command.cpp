@@ -1,0 +1,17 @@
+#include "commands/commands.h"
+
+namespace tw {
+
+Result<WriteResult> run_command(const Arguments& args) {
+    auto command = TW_TRY(args.command());
+    if (!command) return fail("A command is required");
+    auto path = TW_TRY(args.track_path());
+    if (!path) return fail("A track path is required");
+    if (*command == "set-bpm") return set_bpm(*path, args);
+    if (*command == "set-tags") return set_tags(*path, args);
+    if (*command == "set-genre") return set_genre(*path, args);
+    if (*command == "set-rating") return set_rating(*path, args);
+    return fail("Unsupported command: " + *command);
+}
+
+}  // namespace tw

@@ -1,0 +1,52 @@
+#include "commands/commands.h"
+#include "generic/generic_tag.h"
+#include "paths.h"
+#include "roads/generic_road.h"
+#include "roads/unbuilt_roads.h"
+
+namespace tw {
+
+namespace {
+
+const char* const kFreeformBpm = "----:com.apple.iTunes:BPM";
+
+// The key the BPM is stored under. ID3v2 keeps it in TBPM and an APE tag in
+// an item "BPM", whatever the extension; elsewhere ".mp3" asks for the integer
+// key and every other extension for the text key.
+GenericKey bpm_key(const GenericTag& tag, const std::string& path) {
+    if (tag.format() == TagFormat::id3v2) return NamedKey::integer_bpm;
+    if (tag.format() == TagFormat::ape) return std::string("BPM");
+    return extension_is(path, "mp3") ? NamedKey::integer_bpm : NamedKey::bpm;
+}
+
+}  // namespace
+
+Result<WriteResult> set_bpm(const std::string& path, const Arguments& args) {
+    std::optional<std::uint32_t> bpm;
+    if (auto value = TW_TRY(args.value())) {
+        auto parsed = parse_unsigned_decimal(*value, 32);
+        if (!parsed) return fail(Error::with_context("BPM must be a number", parsed.error()));
+        if (*parsed == 0) return fail("BPM must be greater than 0");
+        bpm = static_cast<std::uint32_t>(*parsed);
+    }
+
+    if (is_mp4_family_path(path)) {
+        TW_CHECK(mp4_road_unavailable(path));
+    } else {
+        TaggedFile file = TW_TRY(read_track(path));
+        GenericTag& tag = editable_tag(file);
+        tag.remove(NamedKey::bpm);
+        tag.remove(NamedKey::integer_bpm);
+        tag.remove(std::string("BPM"));
+        tag.remove(std::string(kFreeformBpm));
+        if (bpm) tag.add_text(bpm_key(tag, path), std::to_string(*bpm));
+        TW_CHECK(save_track(file, path));
+    }
+
+    WriteResult result;
+    result.path = path;
+    result.bpm = bpm;
+    return result;
+}
+
+}  // namespace tw

@@ -1,0 +1,54 @@
+#include "commands/commands.h"
+#include "commands/keyword_list.h"
+#include "generic/generic_tag.h"
+#include "paths.h"
+#include "roads/generic_road.h"
+#include "roads/mpeg_road.h"
+#include "roads/unbuilt_roads.h"
+
+namespace tw {
+
+namespace {
+
+void rewrite_id3v2_tags(id3v2::Tag& tag, const std::optional<std::string>& list) {
+    for (const char* description : {"TAGS", "TAG", "KEYWORDS"}) {
+        auto it = std::find_if(tag.frames.begin(), tag.frames.end(), [&](const id3v2::Frame& f) {
+            return f.id == "TXXX" && id3v2::user_frame_description(f) == description;
+        });
+        if (it != tag.frames.end()) tag.frames.erase(it);
+    }
+    if (list) tag.frames.push_back(id3v2::make_user_text_frame("TAGS", *list));
+}
+
+Result<void> write_tags(const std::string& path, const std::optional<std::string>& list) {
+    if (extension_is(path, "mp3"))
+        return edit_mpeg_id3v2(path, [&](id3v2::Tag& tag) { rewrite_id3v2_tags(tag, list); });
+    if (extension_is(path, "flac")) return comment_road_unavailable(path, "Flac");
+    if (extension_is(path, "ogg")) return comment_road_unavailable(path, "Vorbis");
+    if (extension_is(path, "opus")) return comment_road_unavailable(path, "Opus");
+    if (is_mp4_family_path(path)) return mp4_road_unavailable(path);
+
+    TaggedFile file = TW_TRY(read_track(path));
+    GenericTag& tag = editable_tag(file);
+    for (const char* key : {"TAGS", "TAG", "KEYWORDS"}) tag.remove(std::string(key));
+    tag.remove(NamedKey::podcast_keywords);
+    for (const char* key : {"----:com.apple.iTunes:TAGS", "----:com.apple.iTunes:TAG", "----:com.apple.iTunes:KEYWORDS"})
+        tag.remove(std::string(key));
+    if (list) tag.add_text(std::string("----:com.apple.iTunes:TAGS"), *list);
+    return save_track(file, path);
+}
+
+}  // namespace
+
+Result<WriteResult> set_tags(const std::string& path, const Arguments& args) {
+    const std::optional<std::string> list = normalize_tags(TW_TRY(args.value()));
+    TW_CHECK(write_tags(path, list));
+
+    WriteResult result;
+    result.path = path;
+    result.tags = list;
+    result.is_vinyl_rip = detect_vinyl_rip(list);
+    return result;
+}
+
+}  // namespace tw

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace tw {
+
+enum class Container { aac, aiff, ape, flac, mpeg, mp4, musepack, opus, vorbis, speex, wav, wavpack };
+
+enum class TagFormat { ape, id3v1, id3v2, mp4_ilst, vorbis_comments, riff_info, aiff_text };
+
+// The name used in the container's own error messages ("Mpeg: ...").
+std::string_view container_name(Container c);
+
+// The tag format edited on the generic road when the file has one.
+TagFormat primary_tag_format(Container c);
+
+// Whether a save may write a tag of `format` into `c`. (ID3v2 in FLAC, APE and
+// Musepack files is accepted only without frames; the writer checks that.)
+bool container_accepts(Container c, TagFormat format);
+
+// The container named by a path's extension on the generic road.
+std::optional<Container> container_from_extension(std::string_view extension);
+
+}  // namespace tw

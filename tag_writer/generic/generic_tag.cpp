@@ -1,0 +1,57 @@
+#include "generic/generic_tag.h"
+
+#include <algorithm>
+
+namespace tw {
+
+bool has_field(TagFormat format, NamedKey key) {
+    using K = NamedKey;
+    switch (format) {
+        case TagFormat::id3v2:
+            return key == K::title || key == K::artist || key == K::album || key == K::year || key == K::genre ||
+                   key == K::integer_bpm || key == K::rating || key == K::podcast_keywords;
+        case TagFormat::id3v1:
+            return key == K::title || key == K::artist || key == K::album || key == K::year || key == K::comment ||
+                   key == K::track_number || key == K::genre;
+        case TagFormat::ape:
+            return key == K::title || key == K::artist || key == K::album || key == K::year || key == K::comment ||
+                   key == K::track_number || key == K::genre;
+        case TagFormat::vorbis_comments:
+            return key == K::title || key == K::artist || key == K::album || key == K::year || key == K::comment ||
+                   key == K::track_number || key == K::genre || key == K::bpm || key == K::rating;
+        case TagFormat::mp4_ilst:
+            return key == K::title || key == K::artist || key == K::album || key == K::year || key == K::comment ||
+                   key == K::genre || key == K::integer_bpm || key == K::bpm || key == K::rating ||
+                   key == K::podcast_keywords;
+        case TagFormat::riff_info:
+            return key == K::title || key == K::artist || key == K::album || key == K::year || key == K::comment ||
+                   key == K::track_number || key == K::genre || key == K::rating;
+        case TagFormat::aiff_text:
+            return key == K::title || key == K::artist || key == K::comment;
+    }
+    return false;
+}
+
+void GenericTag::remove(const GenericKey& key) {
+    std::erase_if(items_, [&](const GenericItem& item) { return item.key == key; });
+}
+
+bool GenericTag::add_text(const GenericKey& key, std::string text) {
+    if (const auto* named = std::get_if<NamedKey>(&key); named && !has_field(format_, *named)) return false;
+    remove(key);
+    items_.push_back(GenericItem{key, TextValue{std::move(text)}});
+    return true;
+}
+
+GenericTag& editable_tag(TaggedFile& file) {
+    const TagFormat primary = primary_tag_format(file.container);
+    if (file.tags.empty()) {
+        file.tags.emplace_back(primary);
+        return file.tags.back();
+    }
+    auto it = std::find_if(file.tags.begin(), file.tags.end(),
+                           [&](const GenericTag& t) { return t.format() == primary; });
+    return it != file.tags.end() ? *it : file.tags.front();
+}
+
+}  // namespace tw

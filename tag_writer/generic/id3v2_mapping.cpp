@@ -1,0 +1,145 @@
+#include "generic/id3v2_mapping.h"
+
+#include <array>
+#include <utility>
+
+#include "core/byte_reader.h"
+#include "tags/id3v2/text_encoding.h"
+
+namespace tw {
+
+namespace {
+
+using id3v2::Frame;
+
+struct Id3v2Extras {
+    std::vector<Frame> carried;
+};
+
+using FieldPair = std::pair<NamedKey, std::string_view>;
+constexpr std::array kFields = {
+    FieldPair{NamedKey::title, "TIT2"},       FieldPair{NamedKey::artist, "TPE1"},
+    FieldPair{NamedKey::album, "TALB"},       FieldPair{NamedKey::year, "TDRC"},
+    FieldPair{NamedKey::genre, "TCON"},       FieldPair{NamedKey::integer_bpm, "TBPM"},
+    FieldPair{NamedKey::rating, "POPM"},      FieldPair{NamedKey::podcast_keywords, "TKWD"},
+};
+
+std::optional<NamedKey> key_of_frame(std::string_view id) {
+    for (auto [key, frame_id] : kFields)
+        if (frame_id == id) return key;
+    return std::nullopt;
+}
+
+std::optional<std::string_view> frame_of_key(NamedKey key) {
+    for (auto [k, frame_id] : kFields)
+        if (k == key) return frame_id;
+    return std::nullopt;
+}
+
+constexpr std::uint16_t kFormatFlags = id3v2::frame_flag::grouping | id3v2::frame_flag::compression |
+                                       id3v2::frame_flag::encryption | id3v2::frame_flag::data_length_indicator;
+
+// Text frame body: encoding byte, then the text (values separated by zeros).
+std::optional<std::string> decode_text_body(ByteView body) {
+    ByteReader r(body);
+    auto enc_byte = r.u8();
+    if (!enc_byte) return std::nullopt;
+    auto enc = id3v2::text_encoding_from_byte(*enc_byte);
+    if (!enc) return std::nullopt;
+    std::string text = id3v2::read_text_to_end(r, *enc);
+    while (!text.empty() && text.back() == '\0') text.pop_back();  // a closing terminator is not a value
+    return text;
+}
+
+// TXXX and WXXX: encoding, description, then the value.
+std::optional<std::pair<std::string, std::string>> decode_user_body(ByteView body, bool url) {
+    ByteReader r(body);
+    auto enc_byte = r.u8();
+    if (!enc_byte) return std::nullopt;
+    auto enc = id3v2::text_encoding_from_byte(*enc_byte);
+    if (!enc) return std::nullopt;
+    std::string description = id3v2::read_terminated_text(r, *enc);
+    std::string value = id3v2::read_text_to_end(r, url ? id3v2::TextEncoding::latin1 : *enc);
+    while (!value.empty() && value.back() == '\0') value.pop_back();
+    return std::pair{std::move(description), std::move(value)};
+}
+
+// The item a frame becomes, or none when it is carried over.
+std::optional<GenericItem> item_of_frame(const Frame& frame) {
+    const auto* raw = std::get_if<id3v2::RawContent>(&frame.content);
+    if (!raw || (frame.flags & kFormatFlags)) return std::nullopt;
+    if (frame.id == "TXXX" || frame.id == "WXXX") {
+        bool url = frame.id == "WXXX";
+        auto decoded = decode_user_body(raw->body, url);
+        // Empty and four-byte descriptions stay frames of their own.
+        if (!decoded || decoded->first.empty() || decoded->first.size() == 4) return std::nullopt;
+        ItemValue value = url ? ItemValue{LocatorValue{decoded->second}} : ItemValue{TextValue{decoded->second}};
+        return GenericItem{decoded->first, std::move(value)};
+    }
+    auto key = key_of_frame(frame.id);
+    if (!key) return std::nullopt;
+    if (*key == NamedKey::rating) return GenericItem{*key, BinaryValue{raw->body}};
+    auto text = decode_text_body(raw->body);
+    if (!text) return std::nullopt;
+    return GenericItem{*key, TextValue{std::move(*text)}};
+}
+
+std::optional<Frame> frame_of_item(const GenericItem& item) {
+    const auto utf8 = id3v2::TextEncoding::utf8;
+    if (const auto* named = std::get_if<NamedKey>(&item.key)) {
+        auto id = frame_of_key(*named);
+        if (!id) return std::nullopt;
+        if (const auto* text = std::get_if<TextValue>(&item.value))
+            return Frame{std::string(*id), 0, id3v2::TextContent{utf8, text->text}};
+        if (const auto* binary = std::get_if<BinaryValue>(&item.value))
+            return Frame{std::string(*id), 0, id3v2::RawContent{binary->bytes}};
+        return std::nullopt;
+    }
+    const std::string& name = std::get<std::string>(item.key);
+    if (id3v2::is_valid_frame_id(name)) {
+        if (const auto* text = std::get_if<TextValue>(&item.value))
+            return Frame{name, 0, id3v2::TextContent{utf8, text->text}};
+        if (const auto* url = std::get_if<LocatorValue>(&item.value))
+            return Frame{name, 0, id3v2::UrlContent{url->url}};
+        return std::nullopt;
+    }
+    if (const auto* text = std::get_if<TextValue>(&item.value))
+        return Frame{"TXXX", 0, id3v2::UserTextContent{utf8, name, text->text}};
+    if (const auto* url = std::get_if<LocatorValue>(&item.value))
+        return Frame{"WXXX", 0, id3v2::UserUrlContent{utf8, name, url->url}};
+    return std::nullopt;
+}
+
+}  // namespace
+
+GenericTag id3v2_to_generic(const id3v2::Tag& tag) {
+    GenericTag out(TagFormat::id3v2);
+    Id3v2Extras extras;
+    for (const Frame& frame : tag.frames) {
+        if (auto item = item_of_frame(frame))
+            out.items().push_back(std::move(*item));
+        else
+            extras.carried.push_back(frame);
+    }
+    out.extras = std::move(extras);
+    out.mark_as_read();
+    return out;
+}
+
+id3v2::Tag generic_to_id3v2(const GenericTag& tag) {
+    id3v2::Tag out;
+    for (const GenericItem& item : tag.items())
+        if (auto frame = frame_of_item(item)) out.frames.push_back(std::move(*frame));
+    const auto* extras = std::any_cast<Id3v2Extras>(&tag.extras);
+    if (!extras) return out;
+    auto carry = [&](auto&& wanted) {
+        for (const Frame& f : extras->carried)
+            if (wanted(f)) out.frames.push_back(f);
+    };
+    carry([](const Frame& f) { return f.id == "TRCK" || f.id == "TPOS"; });
+    carry([](const Frame& f) { return f.id != "TRCK" && f.id != "TPOS" && f.id != "APIC"; });
+    carry([](const Frame& f) { return f.id == "APIC"; });
+    return out;
+}
+
+}  // namespace tw

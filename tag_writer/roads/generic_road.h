@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "core/result.h"
+#include "generic/generic_tag.h"
+
+namespace tw {
+
+// Reads the track into a file object: the container comes from the
+// extension, the tags from that container's reader. The track is opened for
+// reading only and closed when reading ends.
+Result<TaggedFile> read_track(const std::string& path);
+
+// Writes every tag of the file object into the track, opened for reading and
+// writing (never created or truncated).
+Result<void> save_track(const TaggedFile& file, const std::string& path);
+
+}  // namespace tw

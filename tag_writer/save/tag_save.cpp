@@ -1,0 +1,82 @@
+#include "save/tag_save.h"
+
+#include "generic/ape_mapping.h"
+#include "generic/id3v1_mapping.h"
+#include "generic/id3v2_mapping.h"
+#include "save/content_check.h"
+#include "save/tag_placement.h"
+#include "tags/id3v2/writer.h"
+
+namespace tw {
+
+namespace {
+
+Result<Container> accepting_container(const FileImage& image, TagFormat format) {
+    Container c = TW_TRY(detect_container(image));
+    if (!container_accepts(c, format)) return fail(kFormatNotSupported);
+    return c;
+}
+
+Error not_yet(Container c, std::string_view what) {
+    return Error(std::string(container_name(c)) + ": Writing " + std::string(what) + " is not supported yet");
+}
+
+Result<void> write_generic_tag(FileImage& image, const GenericTag& tag) {
+    switch (tag.format()) {
+        case TagFormat::id3v2:
+            return write_id3v2(image, generic_to_id3v2(tag));
+        case TagFormat::id3v1: {
+            TW_TRY(accepting_container(image, TagFormat::id3v1));
+            return write_id3v1(image, generic_to_id3v1(tag));
+        }
+        case TagFormat::ape: {
+            TW_TRY(accepting_container(image, TagFormat::ape));
+            return write_ape(image, TW_TRY(generic_to_ape(tag)));
+        }
+        case TagFormat::mp4_ilst:
+        case TagFormat::vorbis_comments:
+        case TagFormat::riff_info:
+        case TagFormat::aiff_text: {
+            Container c = TW_TRY(accepting_container(image, tag.format()));
+            return fail(not_yet(c, "this tag format"));
+        }
+    }
+    return fail(kFormatNotSupported);
+}
+
+}  // namespace
+
+Result<void> save_tagged_file(const TaggedFile& file, FileImage& image) {
+    for (const GenericTag& tag : file.tags) TW_CHECK(write_generic_tag(image, tag));
+    return {};
+}
+
+Result<void> write_id3v2(FileImage& image, const id3v2::Tag& tag) {
+    Container c = TW_TRY(accepting_container(image, TagFormat::id3v2));
+    switch (c) {
+        case Container::mpeg:
+        case Container::aac:
+            return place_id3v2_at_start(image, TW_TRY(id3v2::render_tag(tag)));
+        case Container::flac:
+        case Container::ape:
+        case Container::musepack:
+            // These streams may not carry a leading ID3v2 tag; only its removal is allowed.
+            if (!tag.frames.empty()) return fail(kFormatNotSupported);
+            return place_id3v2_at_start(image, {});
+        default:
+            TW_TRY(id3v2::render_tag(tag));  // frame checks come first
+            return fail(not_yet(c, "an ID3v2 chunk"));
+    }
+}
+
+Result<void> write_id3v1(FileImage& image, Bytes record) {
+    TW_TRY(accepting_container(image, TagFormat::id3v1));
+    return place_id3v1(image, std::move(record));
+}
+
+Result<void> write_ape(FileImage& image, Bytes tag) {
+    TW_TRY(accepting_container(image, TagFormat::ape));
+    return place_ape_tag(image, std::move(tag));
+}
+
+}  // namespace tw

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/bytes.h"
+
+namespace tw::id3v2 {
+
+enum class TextEncoding : std::uint8_t { latin1 = 0, utf16 = 1, utf16be = 2, utf8 = 3 };
+
+// Frame bodies. Frames read from a file are held as raw bytes and written back
+// exactly as read; the typed kinds are built by this program.
+struct RawContent {
+    Bytes body;
+};
+struct TextContent {  // T*** frames; several values are separated by a zero character
+    TextEncoding encoding = TextEncoding::utf8;
+    std::string text;
+};
+struct UserTextContent {  // TXXX
+    TextEncoding encoding = TextEncoding::utf8;
+    std::string description;
+    std::string text;
+};
+struct UrlContent {  // W*** frames
+    std::string url;
+};
+struct UserUrlContent {  // WXXX
+    TextEncoding encoding = TextEncoding::utf8;
+    std::string description;
+    std::string url;
+};
+struct PopularimeterContent {  // POPM
+    std::string owner;
+    std::uint8_t rating = 0;
+    std::uint64_t counter = 0;
+};
+
+using FrameContent =
+    std::variant<RawContent, TextContent, UserTextContent, UrlContent, UserUrlContent, PopularimeterContent>;
+
+// Frame flags in their ID3v2.4 positions (the two flag bytes as one number).
+namespace frame_flag {
+inline constexpr std::uint16_t tag_alter_preservation = 0x4000;
+inline constexpr std::uint16_t file_alter_preservation = 0x2000;
+inline constexpr std::uint16_t read_only = 0x1000;
+inline constexpr std::uint16_t grouping = 0x0040;
+inline constexpr std::uint16_t compression = 0x0008;
+inline constexpr std::uint16_t encryption = 0x0004;
+inline constexpr std::uint16_t unsynchronisation = 0x0002;
+inline constexpr std::uint16_t data_length_indicator = 0x0001;
+}  // namespace frame_flag
+
+struct Frame {
+    std::string id;  // four characters, ID3v2.4 form
+    std::uint16_t flags = 0;
+    FrameContent content;
+};
+
+// Tag flags that survive a rewrite on the MPEG road.
+namespace tag_flag {
+inline constexpr std::uint8_t unsynchronisation = 0x80;
+inline constexpr std::uint8_t extended_header = 0x40;
+inline constexpr std::uint8_t experimental = 0x20;
+inline constexpr std::uint8_t footer = 0x10;
+}  // namespace tag_flag
+
+struct Tag {
+    std::uint8_t flags = 0;  // only experimental and footer are written back
+    std::vector<Frame> frames;
+};
+
+// "A"-"Z" and "0"-"9", four characters.
+bool is_valid_frame_id(std::string_view id);
+
+// The name of the content kind, as the invalid-frame message reports it.
+std::string_view content_kind_name(const FrameContent& content);
+
+// The description of a TXXX or WXXX frame, decoded to UTF-8, whatever kind the
+// frame is held as; empty when the body cannot be decoded.
+std::optional<std::string> user_frame_description(const Frame& frame);
+
+Frame make_user_text_frame(std::string description, std::string text);
+Frame make_popularimeter_frame(std::string owner, std::uint8_t rating, std::uint64_t counter);
+
+}  // namespace tw::id3v2

@@ -1,0 +1,34 @@
+#include "tags/id3v2/header.h"
+
+#include "core/byte_reader.h"
+
+namespace tw::id3v2 {
+
+bool looks_like_header(ByteView bytes) { return starts_with(bytes, "ID3"); }
+
+std::uint32_t decode_synchsafe(std::uint32_t raw) {
+    return ((raw & 0x7F000000u) >> 3) | ((raw & 0x007F0000u) >> 2) | ((raw & 0x00007F00u) >> 1) | (raw & 0x7Fu);
+}
+
+void put_synchsafe(Bytes& out, std::uint32_t value) {
+    out.push_back(static_cast<std::uint8_t>((value >> 21) & 0x7F));
+    out.push_back(static_cast<std::uint8_t>((value >> 14) & 0x7F));
+    out.push_back(static_cast<std::uint8_t>((value >> 7) & 0x7F));
+    out.push_back(static_cast<std::uint8_t>(value & 0x7F));
+}
+
+Result<Header> parse_header(ByteView bytes) {
+    if (bytes.size() < kHeaderSize || !looks_like_header(bytes)) return fail("Reading: Expected a tag, found invalid data");
+    Header h;
+    h.major = bytes[3];
+    h.revision = bytes[4];
+    h.flags = bytes[5];
+    if (h.major < 2 || h.major > 4)
+        return fail("ID3v2: Found an unsupported version (v2." + std::to_string(h.major) + ")");
+    std::uint32_t raw = load_be32(bytes.subspan(6));
+    if (raw & 0x80808080u) return fail("ID3v2: The tag size is not a synchsafe integer");
+    h.size = decode_synchsafe(raw);
+    return h;
+}
+
+}  // namespace tw::id3v2

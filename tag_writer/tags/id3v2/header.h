@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/bytes.h"
+#include "core/result.h"
+
+namespace tw::id3v2 {
+
+inline constexpr std::size_t kHeaderSize = 10;
+// A tag size is a 28-bit synchsafe number.
+inline constexpr std::uint32_t kMaxTagSize = (1u << 28) - 1;
+
+struct Header {
+    std::uint8_t major = 4;
+    std::uint8_t revision = 0;
+    std::uint8_t flags = 0;
+    std::uint32_t size = 0;  // bytes after the header, footer excluded
+
+    bool has_footer() const { return major == 4 && (flags & 0x10) != 0; }
+    // Header, body and footer: the bytes the tag occupies in the file.
+    std::uint64_t total_length() const { return kHeaderSize + size + (has_footer() ? kHeaderSize : 0); }
+};
+
+// True when the bytes start with "ID3".
+bool looks_like_header(ByteView bytes);
+
+// Parses the 10-byte header. Fails on a version other than 2.2 to 2.4 and on a
+// size that is not synchsafe: such a tag cannot be replaced safely.
+Result<Header> parse_header(ByteView bytes);
+
+std::uint32_t decode_synchsafe(std::uint32_t raw);
+void put_synchsafe(Bytes& out, std::uint32_t value);  // value < 2^28
+
+}  // namespace tw::id3v2

@@ -1,0 +1,131 @@
+#include "tags/id3v2/writer.h"
+
+#include <array>
+
+#include "core/byte_reader.h"
+#include "tags/id3v2/header.h"
+#include "tags/id3v2/text_encoding.h"
+
+namespace tw::id3v2 {
+
+namespace {
+
+bool one_of(std::string_view id, std::initializer_list<std::string_view> ids) {
+    for (auto x : ids)
+        if (x == id) return true;
+    return false;
+}
+
+// Whether a body of this kind may be stored under this identifier.
+bool content_suits_id(const Frame& frame) {
+    const std::string& id = frame.id;
+    struct Visitor {
+        const std::string& id;
+        bool operator()(const RawContent&) const { return true; }
+        bool operator()(const TextContent&) const {
+            return id.starts_with('T') || one_of(id, {"WFED", "GRP1", "MVNM", "MVIN"});
+        }
+        bool operator()(const UserTextContent&) const { return id == "TXXX"; }
+        bool operator()(const UrlContent&) const { return id.starts_with('W'); }
+        bool operator()(const UserUrlContent&) const { return id == "WXXX"; }
+        bool operator()(const PopularimeterContent&) const { return id == "POPM"; }
+    };
+    return std::visit(Visitor{id}, frame.content);
+}
+
+std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+Result<void> check_frame(const Frame& frame) {
+    if (!is_valid_frame_id(frame.id) || !content_suits_id(frame))
+        return fail("ID3v2: Attempted to write an invalid frame. ID: " + quoted(frame.id) +
+                    ", Value: " + quoted(content_kind_name(frame.content)));
+    if (frame.flags & frame_flag::encryption) {
+        // The method symbol follows the group byte, when there is one.
+        const auto* raw = std::get_if<RawContent>(&frame.content);
+        std::size_t at = (frame.flags & frame_flag::grouping) ? 1 : 0;
+        if (raw && raw->body.size() > at && raw->body[at] > 0x80)
+            return fail("ID3v2: Attempted to write an encrypted frame with an invalid method symbol (" +
+                        std::to_string(raw->body[at]) + ")");
+    }
+    return {};
+}
+
+void put_counter(Bytes& out, std::uint64_t counter) {
+    // At least four bytes, more only when the count needs them.
+    int bytes = 4;
+    while (bytes < 8 && (counter >> (8 * bytes)) != 0) ++bytes;
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(counter >> (8 * i)));
+}
+
+}  // namespace
+
+Result<Bytes> render_frame_body(const Frame& frame) {
+    struct Visitor {
+        Bytes operator()(const RawContent& c) const { return c.body; }
+        Bytes operator()(const TextContent& c) const {
+            Bytes out{static_cast<std::uint8_t>(c.encoding)};
+            append(out, encode_text(c.text, c.encoding));
+            return out;
+        }
+        Bytes operator()(const UserTextContent& c) const {
+            Bytes out{static_cast<std::uint8_t>(c.encoding)};
+            append(out, encode_text(c.description, c.encoding));
+            append_terminator(out, c.encoding);
+            append(out, encode_text(c.text, c.encoding));
+            return out;
+        }
+        Bytes operator()(const UrlContent& c) const { return encode_text(c.url, TextEncoding::latin1); }
+        Bytes operator()(const UserUrlContent& c) const {
+            Bytes out{static_cast<std::uint8_t>(c.encoding)};
+            append(out, encode_text(c.description, c.encoding));
+            append_terminator(out, c.encoding);
+            append(out, encode_text(c.url, TextEncoding::latin1));
+            return out;
+        }
+        Bytes operator()(const PopularimeterContent& c) const {
+            Bytes out = encode_text(c.owner, TextEncoding::latin1);
+            out.push_back(0);
+            out.push_back(c.rating);
+            put_counter(out, c.counter);
+            return out;
+        }
+    };
+    return std::visit(Visitor{}, frame.content);
+}
+
+Result<Bytes> render_tag(const Tag& tag, std::uint32_t padding) {
+    if (tag.frames.empty()) return Bytes{};
+    Bytes frames;
+    for (const Frame& frame : tag.frames) {
+        TW_CHECK(check_frame(frame));
+        Bytes body = TW_TRY(render_frame_body(frame));
+        if (body.size() > kMaxTagSize) return fail(kTooMuchData);
+        append(frames, frame.id);
+        put_synchsafe(frames, static_cast<std::uint32_t>(body.size()));
+        put_be16(frames, frame.flags);
+        append(frames, body);
+    }
+    const bool footer = tag.flags & tag_flag::footer;
+    const std::uint64_t size = frames.size() + (footer ? 0 : padding);
+    if (size > kMaxTagSize) return fail(kTooMuchData);
+
+    const std::uint8_t flags = tag.flags & (tag_flag::experimental | tag_flag::footer);
+    auto header = [&](std::string_view magic) {
+        Bytes h;
+        append(h, magic);
+        h.push_back(4);
+        h.push_back(0);
+        h.push_back(flags);
+        put_synchsafe(h, static_cast<std::uint32_t>(size));
+        return h;
+    };
+    Bytes out = header("ID3");
+    append(out, frames);
+    if (footer)
+        append(out, header("3DI"));
+    else
+        out.resize(out.size() + padding, 0);
+    return out;
+}
+
+}  // namespace tw::id3v2

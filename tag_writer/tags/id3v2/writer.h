@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/result.h"
+#include "tags/id3v2/frame.h"
+
+namespace tw::id3v2 {
+
+inline constexpr std::uint32_t kDefaultPadding = 1024;
+
+// Renders the tag as ID3v2.4: header, frames in order, then `padding` zero
+// bytes, or the footer instead of padding when the tag carries the footer
+// flag. A tag without frames renders to nothing: it is not written at all.
+// Every frame is checked first, so a failure leaves nothing half-built.
+Result<Bytes> render_tag(const Tag& tag, std::uint32_t padding = kDefaultPadding);
+
+// The body of one frame as it is written.
+Result<Bytes> render_frame_body(const Frame& frame);
+
+}  // namespace tw::id3v2

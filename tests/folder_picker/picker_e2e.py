@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""End-to-end runs of NightjarFolderPicker with its real GTK dialog.
+
+The dialog is shown on a private Xvfb display and driven with xdotool, as a
+user would drive it with the keyboard. Usage: picker_e2e.py PATH_TO_PICKER
+"""
+
+import ctypes
+import json
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+PICKER = ""
+TITLE = "Choose Music Folder"
+WAIT = 30  # seconds; an upper bound for slow machines, not a pause
+
+
+def die_with_parent():
+    """Runs in each child before exec: if this script is killed (a test
+    timeout), the kernel ends Xvfb and the picker too instead of leaving them
+    behind."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+class VirtualDisplay:
+    """An Xvfb server on a display number it picks itself (-displayfd)."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        try:
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                pass_fds=(write_end,), preexec_fn=die_with_parent, stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        finally:
+            os.close(write_end)
+        try:
+            number = self._read_display_number(read_end)
+        except BaseException:
+            self.stop()
+            raise
+        finally:
+            os.close(read_end)
+        self.name = f":{number}"
+
+    def _read_display_number(self, fd):
+        text = b""
+        while not text.endswith(b"\n"):
+            ready, _, _ = select.select([fd], [], [], WAIT)
+            chunk = os.read(fd, 64) if ready else b""
+            if not chunk:
+                raise RuntimeError("Xvfb did not report a display number")
+            text += chunk
+        return int(text)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(WAIT)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+DISPLAY = None
+
+
+def setUpModule():
+    global DISPLAY
+    for tool in ("Xvfb", "xdotool"):
+        if shutil.which(tool) is None:
+            raise RuntimeError(f"{tool} is missing; run scripts/install-deps.sh")
+    DISPLAY = VirtualDisplay()
+
+
+def tearDownModule():
+    if DISPLAY is not None:
+        DISPLAY.stop()
+
+
+class PickerRun:
+    """One run of the picker with a home of its own, so that no desktop
+    settings, recent files or Music folder of the machine leak in."""
+
+    def __init__(self, home, display):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME")}
+        env.update(HOME=home, LC_ALL="C.UTF-8")
+        if display is not None:
+            env.update(DISPLAY=display, GDK_BACKEND="x11")
+        self.env = env
+        self.process = subprocess.Popen([PICKER], env=env, preexec_fn=die_with_parent, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    def finish(self):
+        """Waits for the exit; returns (exit status, stdout, stderr)."""
+        try:
+            out, err = self.process.communicate(timeout=WAIT)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.communicate()
+            raise AssertionError("the picker did not exit")
+        return self.process.returncode, out.decode(), err.decode()
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.communicate()
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=WAIT,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True).stdout
+
+    def focus_dialog(self):
+        """Waits until the dialog is on screen and gives it the keyboard."""
+        found = self.xdotool("search", "--sync", "--onlyvisible", "--name", f"^{TITLE}$")
+        window = found.split()[0]
+        # With no window manager on the display, focus is set directly.
+        self.xdotool("windowfocus", "--sync", window)
+
+    def type_location(self, path):
+        """Opens the location field, types `path` and presses Return."""
+        self.xdotool("key", "ctrl+l")
+        self.xdotool("type", "--delay", "20", path)
+        self.xdotool("key", "Return")
+
+
+class PickerTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="picker-e2e-")
+        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
+        self.home = os.path.join(self.root, "home")
+        os.mkdir(self.home)
+
+    def start(self, display=True):
+        run = PickerRun(self.home, DISPLAY.name if display else None)
+        self.addCleanup(run.kill)
+        return run
+
+    def assert_record(self, result, expected_status, expected_record):
+        status, out, err = result
+        # Standard error is reserved for the encoding-failure text; toolkit
+        # warnings (no accessibility bus, no settings daemon here) must not leak.
+        self.assertEqual(err, "")
+        self.assertTrue(out.endswith("\n") and out.count("\n") == 1, f"one line: {out!r}")
+        record = json.loads(out)
+        self.assertTrue(all(isinstance(v, str) for v in record.values()), out)
+        self.assertEqual(record, expected_record)
+        self.assertEqual(status, expected_status)
+
+    def test_user_cancel(self):
+        # Escape, and the Cancel button through its mnemonic.
+        for keys in ("Escape", "alt+c"):
+            with self.subTest(keys=keys):
+                run = self.start()
+                run.focus_dialog()
+                run.xdotool("key", keys)
+                self.assert_record(run.finish(), 2, {"status": "cancelled"})
+
+    def test_typed_folder_is_selected(self):
+        folder = os.path.join(self.root, "Music Library")
+        os.mkdir(folder)
+        run = self.start()
+        run.focus_dialog()
+        run.type_location(folder)
+        self.assert_record(run.finish(), 0, {"status": "selected", "path": os.path.realpath(folder)})
+
+    def test_link_to_folder_reports_the_folder(self):
+        real = os.path.join(self.root, "disks", "Collection")
+        os.makedirs(real)
+        link = os.path.join(self.root, "shortcut")
+        os.symlink(real, link)
+        run = self.start()
+        run.focus_dialog()
+        run.type_location(link)
+        self.assert_record(run.finish(), 0, {"status": "selected", "path": os.path.realpath(real)})
+
+    def test_relative_name_is_taken_from_the_start_folder(self):
+        # The chooser starts in the user's Music folder (here under a name of
+        # the user's choosing) and falls back to home when there is none.
+        for music_dir in ("Sounds", None):
+            with self.subTest(music_dir=music_dir):
+                shutil.rmtree(self.home)
+                os.mkdir(self.home)
+                start = self.home
+                if music_dir is not None:
+                    start = os.path.join(self.home, music_dir)
+                    os.makedirs(os.path.join(self.home, ".config"))
+                    with open(os.path.join(self.home, ".config", "user-dirs.dirs"), "w") as f:
+                        f.write(f'XDG_MUSIC_DIR="$HOME/{music_dir}"\n')
+                os.makedirs(os.path.join(start, "Jazz"))
+                run = self.start()
+                run.focus_dialog()
+                run.type_location("Jazz")
+                self.assert_record(run.finish(), 0,
+                                   {"status": "selected", "path": os.path.realpath(os.path.join(start, "Jazz"))})
+
+    def test_no_display_is_an_error(self):
+        result = self.start(display=False).finish()
+        self.assert_record(result, 1, {"status": "error", "message": "The folder picker closed unexpectedly."})
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    PICKER = os.path.abspath(sys.argv[1])
+    unittest.main(argv=sys.argv[:1], verbosity=2)
