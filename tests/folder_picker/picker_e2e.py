@@ -94,6 +94,10 @@ class PickerRun:
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME")}
         env.update(HOME=home, LC_ALL="C.UTF-8")
+        # In sanitizer builds: fontconfig and D-Bus keep caches to the end of
+        # the process, which LeakSanitizer reports as leaks; memory errors are
+        # still caught.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         if display is not None:
             env.update(DISPLAY=display, GDK_BACKEND="x11")
         self.env = env

@@ -1,0 +1,88 @@
+"""Runs the built tag writer on copies of fixtures and checks what it left.
+
+Shared by the end-to-end suites of every container: each suite gives a table
+of (fixture, command, value) cases and what the written file must hold.
+"""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.join(os.path.dirname(HERE), "fixtures")
+WRITER = os.environ.get("CORVID_TAG_WRITER", os.path.join(os.path.dirname(os.path.dirname(HERE)),
+                                                          "build", "bin", "corvid-tag-writer"))
+OWNER = os.environ.get("CORVID_POPM_OWNER", "corvid@local")
+
+RESULT_KEYS = ["path", "rating", "rating_raw", "tags", "bpm", "genre", "is_vinyl_rip"]
+
+
+class Run:
+    def __init__(self, proc):
+        self.status = proc.returncode
+        self.stdout = proc.stdout
+        self.stderr = proc.stderr
+
+    @property
+    def result(self):
+        return json.loads(self.stdout)
+
+
+def run_writer(*args, user=None):
+    cmd = [WRITER, *args]
+    if user is not None:  # run as another user, to meet real permission checks as root
+        cmd = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *cmd]
+    proc = subprocess.run(cmd, capture_output=True, stdin=subprocess.DEVNULL)
+    return Run(proc)
+
+
+def fixture(*parts):
+    return os.path.join(FIXTURES, *parts)
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class WriterTestCase(unittest.TestCase):
+    """A scratch folder per test, and the checks every run must pass."""
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="corvid-e2e-")
+        os.chmod(self.tmp, 0o755)
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def copy(self, source, name=None):
+        target = os.path.join(self.tmp, name or os.path.basename(source))
+        shutil.copyfile(source, target)
+        return target
+
+    def assert_success(self, run, path, **fields):
+        """Exit 0, exactly one line on stdout holding every key in order, nothing on stderr."""
+        self.assertEqual(run.status, 0, run.stderr.decode(errors="replace"))
+        self.assertEqual(run.stderr, b"")
+        self.assertTrue(run.stdout.endswith(b"\n") and run.stdout.count(b"\n") == 1, run.stdout)
+        result = json.loads(run.stdout)
+        self.assertEqual(list(result.keys()), RESULT_KEYS)
+        expected = {"path": path, "rating": None, "rating_raw": None, "tags": None, "bpm": None,
+                    "genre": None, "is_vinyl_rip": False}
+        expected.update(fields)
+        self.assertEqual(result, expected)
+
+    def assert_failure(self, run, line, path=None, before=None):
+        """Exit 1, exactly the error line on stderr, nothing on stdout; the file unchanged."""
+        self.assertEqual(run.status, 1, run.stdout)
+        self.assertEqual(run.stdout, b"")
+        self.assertEqual(run.stderr.decode(), line + "\n")
+        if path is not None and before is not None:
+            self.assertEqual(read_bytes(path), before, "a failed run changed the file")
+        self.assert_no_leftovers()
+
+    def assert_no_leftovers(self):
+        stray = [n for n in os.listdir(self.tmp) if ".corvid-" in n]
+        self.assertEqual(stray, [], "temporary files were left behind")

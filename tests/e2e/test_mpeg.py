@@ -1,0 +1,257 @@
+"""End to end on MPEG files: every command on every fixture, checked with
+independent readers (mutagen, ffprobe, ffmpeg's decoder)."""
+import os
+import unittest
+
+import harness
+import independent
+from harness import WriterTestCase, fixture, read_bytes, run_writer, OWNER
+
+MP3_FIXTURES = ["plain.mp3", "id3v24.mp3", "id3v23.mp3", "id3v22.mp3", "id3v1_only.mp3", "all_three.mp3",
+                "ape_only.mp3", "unsync.mp3"]
+MP2_FIXTURES = ["plain.mp2", "tagged.mp2"]
+
+
+def frames(fields, frame_id, description=None):
+    tag = fields["id3v2"]
+    if tag is None:
+        return []
+    return [(frame_id, *f[1:]) for f in tag["frames"]
+            if V22_NAMES.get(f[0], f[0]) == frame_id and (description is None or f[1] == description)]
+
+
+# ID3v2.2 names as the writer upgrades them, so frames can be compared across a save.
+V22_NAMES = {"TT2": "TIT2", "TP1": "TPE1", "COM": "COMM", "TCO": "TCON", "TBP": "TBPM"}
+
+
+def edited_tag(command, fields):
+    """Which tag a command edits in an .mp3 file."""
+    if command in ("set-rating", "set-tags") or fields["id3v2"] is not None:
+        return "id3v2"
+    if fields["ape"]:
+        return "ape"
+    return "id3v1" if fields["id3v1"] else "id3v2"
+
+
+def end_tag_bytes(path):
+    """The ID3v1 record and the APE tag, as stored, for checking they were kept."""
+    data = read_bytes(path)
+    v1 = data[-128:] if len(data) >= 128 and data[-128:-125] == b"TAG" else None
+    end = len(data) - (128 if v1 else 0)
+    ape = None
+    if end >= 32 and data[end - 32:end - 24] == b"APETAGEX":
+        size = int.from_bytes(data[end - 20:end - 16], "little")
+        has_header = int.from_bytes(data[end - 12:end - 8], "little") & 0x80000000
+        ape = data[end - size - (32 if has_header else 0):end]
+    return v1, ape
+
+
+class MpegRoads(WriterTestCase):
+    """.mp3 files: set-rating and set-tags edit the ID3v2 tag (POPM + TXXX "RATING", TXXX "TAGS"); set-bpm
+    and set-genre go through the generic tag, which is the ID3v2 tag, else the APE tag, else the ID3v1 tag."""
+
+    def test_every_command_on_every_fixture(self):
+        cases = [
+            ("set-bpm", "0128", {"bpm": 128}),
+            ("set-bpm", None, {}),
+            ("set-rating", "3", {"rating": 3, "rating_raw": 153}),
+            ("set-rating", "0", {}),
+            ("set-genre", "\t Deep House\u00a0", {"genre": "Deep House"}),
+            ("set-genre", "   ", {}),
+            ("set-tags", " Vinyl ,  Jazz", {"tags": "Vinyl; Jazz", "is_vinyl_rip": True}),
+            ("set-tags", ",;/|", {}),
+        ]
+        for name in MP3_FIXTURES:
+            for command, value, reported in cases:
+                with self.subTest(fixture=name, command=command, value=value):
+                    path = self.copy(fixture("mpeg", name))
+                    before = independent.read_fields(path)
+                    args = [command, path] + ([value] if value is not None else [])
+                    self.assert_success(run_writer(*args), path, **reported)
+                    independent.assert_clean_edit(self, fixture("mpeg", name), path)
+                    after = independent.read_fields(path)
+                    edited = edited_tag(command, before)
+                    self.check_edited(edited, command, reported, before, after)
+                    self.check_others_kept(edited, before, after, fixture("mpeg", name), path)
+
+    def check_edited(self, edited, command, reported, before, after):
+        if edited == "id3v1":
+            v1 = dict(before["id3v1"])
+            if command == "set-genre":
+                v1["genre"] = 255  # "Deep House" is not in the ID3v1 list; clearing is 255 too
+            self.assertEqual(after["id3v1"], v1)
+            self.assertIsNone(after["id3v2"])
+            return
+        if edited == "ape":
+            key = {"set-bpm": "BPM", "set-genre": "Genre"}[command]
+            value = reported.get("bpm", reported.get("genre"))
+            want = [i for i in before["ape"] if i[0] != key] + ([(key, str(value))] if value is not None else [])
+            self.assertEqual(after["ape"], want)
+            self.assertIsNone(after["id3v2"])
+            return
+        tag = after["id3v2"]
+        if tag is not None:
+            self.assertEqual(tag["version"][:2], (2, 4))
+            self.assertEqual(tag["padding"], 1024)
+        if command == "set-bpm":
+            want = [("TBPM", "", str(reported["bpm"]))] if "bpm" in reported else []
+            self.assertEqual(frames(after, "TBPM"), want)
+        elif command == "set-rating":
+            if "rating" in reported:
+                self.assertEqual(frames(after, "POPM"), [("POPM", OWNER, (reported["rating_raw"], 0))])
+                self.assertEqual(frames(after, "TXXX", "RATING"), [("TXXX", "RATING", str(reported["rating_raw"]))])
+                self.assertEqual(tag["frames"][-2:], frames(after, "POPM") + frames(after, "TXXX", "RATING"))
+            else:
+                self.assertEqual(frames(after, "POPM") + frames(after, "TXXX", "RATING"), [])
+            # A lower-case description is another field.
+            self.assertEqual(frames(after, "TXXX", "rating"), frames(before, "TXXX", "rating"))
+        elif command == "set-genre":
+            want = [("TCON", "", reported["genre"])] if "genre" in reported else []
+            self.assertEqual(frames(after, "TCON"), want)
+        elif command == "set-tags":
+            want = [("TXXX", "TAGS", reported["tags"])] if "tags" in reported else []
+            self.assertEqual(frames(after, "TXXX", "TAGS"), want)
+            self.assertEqual(frames(after, "TKWD"), frames(before, "TKWD"))  # left alone on this road
+        # Frames no command manages survive with their content.
+        for kept in ("PRIV", "APIC", "COMM", "TIT2", "TPE1"):
+            self.assertEqual(frames(after, kept), frames(before, kept), kept)
+
+    def check_others_kept(self, edited, before, after, before_path, after_path):
+        v1_before, ape_before = end_tag_bytes(before_path)
+        v1_after, ape_after = end_tag_bytes(after_path)
+        if edited != "id3v1":
+            self.assertEqual(v1_after, v1_before, "the ID3v1 tag changed")
+        if edited != "ape":
+            self.assertEqual(ape_after, ape_before, "the APE tag changed")
+
+    def test_clearing_everything_removes_the_tag_and_keeps_the_audio_first(self):
+        path = self.copy(fixture("mpeg", "plain.mp3"))
+        original = read_bytes(path)
+        self.assert_success(run_writer("set-rating", path, "2"), path, rating=2, rating_raw=102)
+        self.assertTrue(read_bytes(path).startswith(b"ID3\x04\x00\x00"))
+        self.assert_success(run_writer("set-rating", path, "0"), path)
+        self.assertEqual(read_bytes(path), original)
+
+    def test_unchanged_file_is_not_rewritten_twice_differently(self):
+        path = self.copy(fixture("mpeg", "id3v23.mp3"))
+        self.assert_success(run_writer("set-bpm", path, "99"), path, bpm=99)
+        first = read_bytes(path)
+        self.assert_success(run_writer("set-bpm", path, "99"), path, bpm=99)
+        self.assertEqual(read_bytes(path), first)
+
+    def test_rating_replaces_foreign_popularimeters_in_one_pass(self):
+        path = self.copy(fixture("mpeg", "id3v24.mp3"))
+        self.assert_success(run_writer("set-rating", path, "5"), path, rating=5, rating_raw=255)
+        after = independent.read_fields(path)
+        self.assertEqual(frames(after, "POPM"), [("POPM", OWNER, (255, 0))])
+
+    def test_uppercase_extension_takes_the_mpeg_road(self):
+        path = self.copy(fixture("mpeg", "plain.mp3"), "Track.MP3")
+        self.assert_success(run_writer("set-tags", path, "a, a"), path, tags="a; a")
+        self.assertEqual(frames(independent.read_fields(path), "TXXX", "TAGS"), [("TXXX", "TAGS", "a; a")])
+
+
+class GenericRoadOnMpeg(WriterTestCase):
+    """.mp1 and .mp2 files go through the generic tag."""
+
+    def test_commands(self):
+        for name in MP2_FIXTURES:
+            for command, value, reported, frame in [
+                ("set-bpm", "+90", {"bpm": 90}, ("TBPM", "", "90")),
+                ("set-genre", "Rock; Pop", {"genre": "Rock; Pop"}, ("TCON", "", "Rock; Pop")),
+                ("set-tags", "live/vinyl", {"tags": "live; vinyl", "is_vinyl_rip": True},
+                 ("TXXX", "----:com.apple.iTunes:TAGS", "live; vinyl")),
+                ("set-rating", "0", {}, None),
+            ]:
+                with self.subTest(fixture=name, command=command):
+                    path = self.copy(fixture("mpeg", name))
+                    self.assert_success(run_writer(command, path, value), path, **reported)
+                    independent.assert_clean_edit(self, fixture("mpeg", name), path)
+                    after = independent.read_fields(path)
+                    if frame:
+                        self.assertIn(frame, after["id3v2"]["frames"])
+
+    def test_a_rating_cannot_be_stored_and_leaves_the_file(self):
+        path = self.copy(fixture("mpeg", "tagged.mp2"))
+        before = read_bytes(path)
+        self.assert_failure(run_writer("set-rating", path, "3"),
+                            'ID3v2: Attempted to write an invalid frame. ID: "POPM", Value: "Text"', path, before)
+
+    def test_mp1_extension_is_mpeg_too(self):
+        path = self.copy(fixture("mpeg", "plain.mp2"), "a.mp1")
+        self.assert_success(run_writer("set-bpm", path, "100"), path, bpm=100)
+        self.assertIn(("TBPM", "", "100"), independent.read_fields(path)["id3v2"]["frames"])
+
+    def test_id3v1_only_file_gets_the_genre_byte(self):
+        for genre, byte in [("Rock", 17), ("rock", 255), ("17", 17)]:
+            with self.subTest(genre=genre):
+                path = self.copy(fixture("mpeg", "id3v1_only.mp3"), "v1.mp1")
+                self.assert_success(run_writer("set-genre", path, genre), path, genre=genre)
+                fields = independent.read_fields(path)
+                self.assertIsNone(fields["id3v2"])
+                self.assertEqual(fields["id3v1"]["genre"], byte)
+                self.assertEqual(fields["id3v1"]["title"], "V1 Title")
+
+
+class OpeningAndRouting(WriterTestCase):
+    def test_failures_name_their_cause_and_leave_files_alone(self):
+        plain = self.copy(fixture("mpeg", "plain.mp3"), "x.xyz")
+        dotted = self.copy(fixture("mpeg", "plain.mp3"), ".mp3")
+        not_mpeg = os.path.join(self.tmp, "text.mp3")
+        with open(not_mpeg, "wb") as f:
+            f.write(b"this is not audio at all" * 10)
+        missing_m4a = os.path.join(self.tmp, "x.m4a")
+        cases = [
+            (["set-bpm", plain, "120"], "No format could be determined from the provided file", plain),
+            (["set-genre", dotted, "Rock"], "No format could be determined from the provided file", dotted),
+            (["set-bpm", os.path.join(self.tmp, "missing.xyz")], "No such file or directory (os error 2)", None),
+            (["set-rating", missing_m4a, "1"],
+             f"Unable to open {missing_m4a} for writing: No such file or directory (os error 2)", None),
+            (["set-rating", not_mpeg, "1"], "Mpeg: File contains no frames", not_mpeg),
+        ]
+        for args, line, path in cases:
+            with self.subTest(args=args):
+                before = read_bytes(path) if path else None
+                self.assert_failure(run_writer(*args), line, path, before)
+        self.assertFalse(os.path.exists(missing_m4a), "a missing track was created")
+
+    @unittest.skipUnless(os.geteuid() == 0 or os.access("/usr/bin/setpriv", os.X_OK), "needs setpriv")
+    def test_read_only_tracks(self):
+        user = 65534 if os.geteuid() == 0 else None
+        generic = self.copy(fixture("mpeg", "id3v24.mp3"), "ro.mp2")
+        mpeg = self.copy(fixture("mpeg", "id3v24.mp3"), "ro.mp3")
+        for path in (generic, mpeg):
+            os.chmod(path, 0o444)
+        before = read_bytes(mpeg)
+        self.assert_failure(run_writer("set-bpm", generic, "120", user=user), "Permission denied (os error 13)",
+                            generic, before)
+        self.assert_failure(run_writer("set-rating", mpeg, "2", user=user),
+                            f"Unable to open {mpeg} for writing: Permission denied (os error 13)", mpeg, before)
+
+    def test_path_is_reported_as_given(self):
+        path = self.copy(fixture("mpeg", "plain.mp3"), 'q"b\\c\té.mp3')
+        run = run_writer("set-bpm", path)
+        self.assert_success(run, path)
+        self.assertIn('q\\"b\\\\c\\t\u00e9.mp3'.encode(), run.stdout)
+
+    def test_symlinked_track_is_edited_and_the_link_stays(self):
+        target = self.copy(fixture("mpeg", "plain.mp3"), "real.mp3")
+        link = os.path.join(self.tmp, "link.mp3")
+        os.symlink(target, link)
+        self.assert_success(run_writer("set-genre", link, "Jazz"), link, genre="Jazz")
+        self.assertTrue(os.path.islink(link))
+        self.assertIn(("TCON", "", "Jazz"), independent.read_fields(target)["id3v2"]["frames"])
+
+    def test_mp4_family_and_comment_roads_fail_plainly_until_they_exist(self):
+        for name in ("x.m4a", "x.flac"):
+            with self.subTest(name=name):
+                path = self.copy(fixture("mpeg", "plain.mp3"), name)
+                before = read_bytes(path)
+                run = run_writer("set-rating", path, "2")
+                self.assertEqual(run.status, 1)
+                self.assertIn(b"not supported yet", run.stderr)
+                self.assertEqual(read_bytes(path), before)
+
+
+if __name__ == "__main__":
+    unittest.main()
