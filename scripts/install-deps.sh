@@ -10,7 +10,8 @@ packages=(
   # folder picker on Linux, and its end-to-end test under a virtual display
   libgtk-3-dev xvfb xdotool
   # real encoders and independent readers for fixtures and cross-checks
-  ffmpeg lame python3 python3-mutagen
+  ffmpeg lame flac vorbis-tools opus-tools speex wavpack musepack-tools
+  python3 python3-mutagen util-linux
 )
 
 missing=()

@@ -2,7 +2,7 @@
 #include "generic/generic_tag.h"
 #include "paths.h"
 #include "roads/generic_road.h"
-#include "roads/unbuilt_roads.h"
+#include "roads/mp4_road.h"
 
 namespace tw {
 
@@ -31,7 +31,7 @@ Result<WriteResult> set_bpm(const std::string& path, const Arguments& args) {
     }
 
     if (is_mp4_family_path(path)) {
-        TW_CHECK(mp4_road_unavailable(path));
+        TW_CHECK(mp4_road_bpm(path, bpm));
     } else {
         TaggedFile file = TW_TRY(read_track(path));
         GenericTag& tag = editable_tag(file);

@@ -4,7 +4,8 @@
 #include "removal_pass.h"
 #include "roads/generic_road.h"
 #include "roads/mpeg_road.h"
-#include "roads/unbuilt_roads.h"
+#include "roads/mp4_road.h"
+#include "roads/comment_roads.h"
 
 #ifndef CORVID_POPM_OWNER
 #error "CORVID_POPM_OWNER must name the owner identifier of written POPM frames"
@@ -31,10 +32,10 @@ void rewrite_id3v2_rating(id3v2::Tag& tag, bool write, std::uint8_t raw) {
 Result<void> write_rating(const std::string& path, bool write, std::uint8_t raw) {
     if (extension_is(path, "mp3"))
         return edit_mpeg_id3v2(path, [&](id3v2::Tag& tag) { rewrite_id3v2_rating(tag, write, raw); });
-    if (extension_is(path, "flac")) return comment_road_unavailable(path, "Flac");
-    if (extension_is(path, "ogg")) return comment_road_unavailable(path, "Vorbis");
-    if (extension_is(path, "opus")) return comment_road_unavailable(path, "Opus");
-    if (is_mp4_family_path(path)) return mp4_road_unavailable(path);
+    if (extension_is(path, "flac")) return comment_road_rating(path, CommentRoad::flac, write, raw);
+    if (extension_is(path, "ogg")) return comment_road_rating(path, CommentRoad::ogg_vorbis, write, raw);
+    if (extension_is(path, "opus")) return comment_road_rating(path, CommentRoad::opus, write, raw);
+    if (is_mp4_family_path(path)) return mp4_road_rating(path, write, raw);
 
     TaggedFile file = TW_TRY(read_track(path));
     GenericTag& tag = editable_tag(file);

@@ -4,7 +4,8 @@
 #include "paths.h"
 #include "roads/generic_road.h"
 #include "roads/mpeg_road.h"
-#include "roads/unbuilt_roads.h"
+#include "roads/mp4_road.h"
+#include "roads/comment_roads.h"
 
 namespace tw {
 
@@ -23,10 +24,10 @@ void rewrite_id3v2_tags(id3v2::Tag& tag, const std::optional<std::string>& list)
 Result<void> write_tags(const std::string& path, const std::optional<std::string>& list) {
     if (extension_is(path, "mp3"))
         return edit_mpeg_id3v2(path, [&](id3v2::Tag& tag) { rewrite_id3v2_tags(tag, list); });
-    if (extension_is(path, "flac")) return comment_road_unavailable(path, "Flac");
-    if (extension_is(path, "ogg")) return comment_road_unavailable(path, "Vorbis");
-    if (extension_is(path, "opus")) return comment_road_unavailable(path, "Opus");
-    if (is_mp4_family_path(path)) return mp4_road_unavailable(path);
+    if (extension_is(path, "flac")) return comment_road_tags(path, CommentRoad::flac, list);
+    if (extension_is(path, "ogg")) return comment_road_tags(path, CommentRoad::ogg_vorbis, list);
+    if (extension_is(path, "opus")) return comment_road_tags(path, CommentRoad::opus, list);
+    if (is_mp4_family_path(path)) return mp4_road_tags(path, list);
 
     TaggedFile file = TW_TRY(read_track(path));
     GenericTag& tag = editable_tag(file);

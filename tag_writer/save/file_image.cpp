@@ -4,8 +4,10 @@
 
 namespace tw {
 
+using Kind = FileImage::Piece::Kind;
+
 FileImage::FileImage(const ByteSource& original) : original_(original), size_(original.size()) {
-    if (size_ > 0) pieces_.push_back(Piece{true, 0, size_, nullptr});
+    if (size_ > 0) pieces_.push_back(Piece{Kind::kept, 0, size_, nullptr, nullptr});
 }
 
 std::size_t FileImage::split_at(std::uint64_t offset) {
@@ -17,12 +19,12 @@ std::size_t FileImage::split_at(std::uint64_t offset) {
             std::uint64_t head = offset - start;
             Piece tail = p;
             tail.length = p.length - head;
-            if (p.kept) {
-                tail.source_offset = p.source_offset + head;
-            } else {
+            if (p.kind == Kind::made) {
                 auto h = static_cast<std::ptrdiff_t>(head);
                 tail.bytes = std::make_shared<const Bytes>(p.bytes->begin() + h, p.bytes->end());
                 p.bytes = std::make_shared<const Bytes>(p.bytes->begin(), p.bytes->begin() + h);
+            } else {
+                tail.offset = p.offset + head;
             }
             p.length = head;
             pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(i + 1), std::move(tail));
@@ -43,8 +45,19 @@ Result<void> FileImage::splice(std::uint64_t offset, std::uint64_t remove, Bytes
     if (!insert.empty()) {
         std::uint64_t len = insert.size();
         pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(first),
-                       Piece{false, 0, len, std::make_shared<const Bytes>(std::move(insert))});
+                       Piece{Kind::made, 0, len, std::make_shared<const Bytes>(std::move(insert)), nullptr});
     }
+    return {};
+}
+
+Result<void> FileImage::splice_derived(std::uint64_t offset, std::uint64_t remove,
+                                       std::shared_ptr<const DerivedRange> range) {
+    TW_CHECK(splice(offset, remove, {}));
+    const std::uint64_t len = range->length();
+    if (len == 0) return {};
+    std::size_t at = split_at(offset);
+    pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(at), Piece{Kind::derived, 0, len, nullptr, std::move(range)});
+    size_ += len;
     return {};
 }
 
@@ -57,13 +70,15 @@ Result<Bytes> FileImage::read_at(std::uint64_t offset, std::size_t n) const {
         if (offset < end) {
             std::uint64_t from = offset > start ? offset - start : 0;
             std::uint64_t want = std::min<std::uint64_t>(p.length - from, n - out.size());
-            if (p.kept) {
-                Bytes got = TW_TRY(original_.read_at(p.source_offset + from, static_cast<std::size_t>(want)));
-                if (got.size() != want) return fail(kInvalidSize);
-                append(out, got);
-            } else {
+            if (p.kind == Kind::made) {
                 auto b = p.bytes->begin() + static_cast<std::ptrdiff_t>(from);
                 out.insert(out.end(), b, b + static_cast<std::ptrdiff_t>(want));
+            } else {
+                Bytes got = p.kind == Kind::kept
+                                ? TW_TRY(original_.read_at(p.offset + from, static_cast<std::size_t>(want)))
+                                : TW_TRY(p.derived->read(original_, p.offset + from, static_cast<std::size_t>(want)));
+                if (got.size() != want) return fail(kInvalidSize);
+                append(out, got);
             }
             offset = end;
         }
@@ -75,7 +90,7 @@ Result<Bytes> FileImage::read_at(std::uint64_t offset, std::size_t n) const {
 bool FileImage::unchanged() const {
     if (size_ != original_.size()) return false;
     if (size_ == 0) return true;
-    return pieces_.size() == 1 && pieces_[0].kept && pieces_[0].source_offset == 0;
+    return pieces_.size() == 1 && pieces_[0].kind == Kind::kept && pieces_[0].offset == 0;
 }
 
 }  // namespace tw

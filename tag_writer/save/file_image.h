@@ -13,13 +13,25 @@ namespace tw {
 // image as if it were the file; nothing reaches the disk until the rewrite
 // module carries the finished image out. Reading the image reads through to
 // the old file for kept ranges.
+// Bytes computed from the old file while the new one is written, for
+// content too large to hold (Ogg pages renumbered and re-checksummed, say).
+class DerivedRange {
+public:
+    virtual ~DerivedRange() = default;
+    virtual std::uint64_t length() const = 0;
+    // Bytes [offset, offset + n) of the range, n within it.
+    virtual Result<Bytes> read(const ByteSource& original, std::uint64_t offset, std::size_t n) const = 0;
+};
+
 class FileImage final : public ByteSource {
 public:
     struct Piece {
-        bool kept;                       // a range of the old file, else `bytes`
-        std::uint64_t source_offset = 0;  // for kept pieces
+        enum class Kind { kept, made, derived };
+        Kind kind = Kind::kept;
+        std::uint64_t offset = 0;  // kept: offset in the old file; derived: offset in the range
         std::uint64_t length = 0;
-        std::shared_ptr<const Bytes> bytes;  // for made pieces
+        std::shared_ptr<const Bytes> bytes;           // made
+        std::shared_ptr<const DerivedRange> derived;  // derived
     };
 
     explicit FileImage(const ByteSource& original);
@@ -30,6 +42,8 @@ public:
     // Replaces `remove` bytes at `offset` with `insert`. The range must lie
     // within the image.
     Result<void> splice(std::uint64_t offset, std::uint64_t remove, Bytes insert);
+    // Replaces `remove` bytes at `offset` with a whole derived range.
+    Result<void> splice_derived(std::uint64_t offset, std::uint64_t remove, std::shared_ptr<const DerivedRange> range);
     Result<void> truncate(std::uint64_t new_size) { return splice(new_size, size_ - std::min(new_size, size_), {}); }
 
     const std::vector<Piece>& pieces() const { return pieces_; }

@@ -55,19 +55,36 @@ Result<void> copy_range(int from, std::uint64_t from_offset, int to, std::uint64
     return {};
 }
 
+// Streams a derived range in bounded chunks.
+Result<void> copy_derived(const DerivedRange& range, std::uint64_t from, std::uint64_t length, const ByteSource& original,
+                          int to, std::uint64_t to_offset) {
+    constexpr std::uint64_t kChunk = 1u << 20;
+    while (length > 0) {
+        std::size_t want = static_cast<std::size_t>(std::min(length, kChunk));
+        Bytes chunk = TW_TRY(range.read(original, from, want));
+        if (chunk.size() != want) return fail(Error::from_errno(EIO));
+        TW_CHECK(write_all(to, chunk.data(), chunk.size(), to_offset));
+        from += want;
+        to_offset += want;
+        length -= want;
+    }
+    return {};
+}
+
 // Writes only the bytes that differ; possible when every kept range stays
 // where it was.
 Result<bool> patch_in_place(const FileImage& image, const FileSource& track) {
     if (image.size() != track.size()) return false;
+    using Kind = FileImage::Piece::Kind;
     std::uint64_t at = 0;
     for (const auto& piece : image.pieces()) {
-        if (piece.kept && piece.source_offset != at) return false;
+        if (piece.kind == Kind::derived || (piece.kind == Kind::kept && piece.offset != at)) return false;
         at += piece.length;
     }
     at = 0;
     bool wrote = false;
     for (const auto& piece : image.pieces()) {
-        if (!piece.kept) {
+        if (piece.kind == Kind::made) {
             Bytes old = TW_TRY(track.read_exact(at, piece.length, "the track changed while it was saved"));
             const Bytes& now = *piece.bytes;
             std::size_t i = 0;
@@ -138,12 +155,20 @@ Result<void> replace_by_rename(const FileImage& image, const FileSource& track) 
 
     TempFile temp;
     TW_CHECK(temp.create(target));
+    using Kind = FileImage::Piece::Kind;
     std::uint64_t at = 0;
     for (const auto& piece : image.pieces()) {
-        if (piece.kept)
-            TW_CHECK(copy_range(track.fd(), piece.source_offset, temp.fd(), at, piece.length));
-        else
-            TW_CHECK(write_all(temp.fd(), piece.bytes->data(), piece.bytes->size(), at));
+        switch (piece.kind) {
+            case Kind::kept:
+                TW_CHECK(copy_range(track.fd(), piece.offset, temp.fd(), at, piece.length));
+                break;
+            case Kind::made:
+                TW_CHECK(write_all(temp.fd(), piece.bytes->data(), piece.bytes->size(), at));
+                break;
+            case Kind::derived:
+                TW_CHECK(copy_derived(*piece.derived, piece.offset, piece.length, image.original(), temp.fd(), at));
+                break;
+        }
         at += piece.length;
     }
     if (::fchmod(temp.fd(), st.st_mode & 07777) != 0) return fail(os_error());

@@ -5,6 +5,7 @@
 #include "generic/id3v2_mapping.h"
 #include "save/content_check.h"
 #include "save/tag_placement.h"
+#include "save/writers/format_writers.h"
 #include "tags/id3v2/writer.h"
 
 namespace tw {
@@ -15,10 +16,6 @@ Result<Container> accepting_container(const FileImage& image, TagFormat format) 
     Container c = TW_TRY(detect_container(image));
     if (!container_accepts(c, format)) return fail(kFormatNotSupported);
     return c;
-}
-
-Error not_yet(Container c, std::string_view what) {
-    return Error(std::string(container_name(c)) + ": Writing " + std::string(what) + " is not supported yet");
 }
 
 Result<void> write_generic_tag(FileImage& image, const GenericTag& tag) {
@@ -33,12 +30,21 @@ Result<void> write_generic_tag(FileImage& image, const GenericTag& tag) {
             TW_TRY(accepting_container(image, TagFormat::ape));
             return write_ape(image, TW_TRY(generic_to_ape(tag)));
         }
-        case TagFormat::mp4_ilst:
-        case TagFormat::vorbis_comments:
-        case TagFormat::riff_info:
+        case TagFormat::mp4_ilst: {
+            TW_TRY(accepting_container(image, TagFormat::mp4_ilst));
+            return write_mp4_ilst_generic(image, tag);
+        }
+        case TagFormat::vorbis_comments: {
+            Container c = TW_TRY(accepting_container(image, TagFormat::vorbis_comments));
+            return write_vorbis_comments_generic(image, c, tag);
+        }
+        case TagFormat::riff_info: {
+            TW_TRY(accepting_container(image, TagFormat::riff_info));
+            return write_riff_info_generic(image, tag);
+        }
         case TagFormat::aiff_text: {
-            Container c = TW_TRY(accepting_container(image, tag.format()));
-            return fail(not_yet(c, "this tag format"));
+            TW_TRY(accepting_container(image, TagFormat::aiff_text));
+            return write_aiff_text_generic(image, tag);
         }
     }
     return fail(kFormatNotSupported);
@@ -63,9 +69,11 @@ Result<void> write_id3v2(FileImage& image, const id3v2::Tag& tag) {
             // These streams may not carry a leading ID3v2 tag; only its removal is allowed.
             if (!tag.frames.empty()) return fail(kFormatNotSupported);
             return place_id3v2_at_start(image, {});
+        case Container::wav:
+        case Container::aiff:
+            return place_id3v2_chunk(image, c, TW_TRY(id3v2::render_tag(tag)));
         default:
-            TW_TRY(id3v2::render_tag(tag));  // frame checks come first
-            return fail(not_yet(c, "an ID3v2 chunk"));
+            return fail(kFormatNotSupported);
     }
 }
 

@@ -242,6 +242,19 @@ def read_fields(path):
     return reader(path)
 
 
+def _load_container_readers():
+    """Readers of further container families live in independent_<name>.py
+    modules beside this one; each has register(readers) adding its extensions."""
+    import importlib
+    here = os.path.dirname(os.path.abspath(__file__))
+    for name in sorted(os.listdir(here)):
+        if name.startswith("independent_") and name.endswith(".py"):
+            importlib.import_module(name[:-3]).register(READERS)
+
+
+_load_container_readers()
+
+
 # ---------------------------------------------------------------------------
 # Assertions for unittest.TestCase-based tests
 # ---------------------------------------------------------------------------
