@@ -1,0 +1,280 @@
+// ID3v2: reading every version into ID3v2.4 frames, and writing ID3v2.4.
+#include <gtest/gtest.h>
+
+#include "core/byte_reader.h"
+#include "tags/id3v2/reader.h"
+#include "tags/id3v2/text_encoding.h"
+#include "tags/id3v2/writer.h"
+
+namespace tw::id3v2 {
+namespace {
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    append(a, b);
+    return a;
+}
+Bytes B(std::string_view s) { return to_bytes(s); }
+
+Bytes synchsafe(std::uint32_t v) {
+    Bytes out;
+    put_synchsafe(out, v);
+    return out;
+}
+Bytes be32(std::uint32_t v) {
+    Bytes out;
+    put_be32(out, v);
+    return out;
+}
+
+Bytes header(std::uint8_t major, std::uint8_t flags, std::size_t size) {
+    return B("ID3") + Bytes{major, 0, flags} + synchsafe(static_cast<std::uint32_t>(size));
+}
+Bytes tag(std::uint8_t major, std::uint8_t flags, const Bytes& body) { return header(major, flags, body.size()) + body; }
+
+Bytes frame24(std::string_view id, const Bytes& body, std::uint16_t flags = 0) {
+    Bytes out = B(id) + synchsafe(static_cast<std::uint32_t>(body.size()));
+    put_be16(out, flags);
+    return out + body;
+}
+Bytes frame23(std::string_view id, const Bytes& body, std::uint16_t flags = 0) {
+    Bytes out = B(id) + be32(static_cast<std::uint32_t>(body.size()));
+    put_be16(out, flags);
+    return out + body;
+}
+Bytes frame22(std::string_view id, const Bytes& body) {
+    auto n = static_cast<std::uint32_t>(body.size());
+    return B(id) + Bytes{static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)} + body;
+}
+Bytes text(std::string_view s) { return Bytes{3} + B(s); }
+Bytes user_text(std::string_view d, std::string_view v) { return Bytes{3} + B(d) + Bytes{0} + B(v); }
+
+const Bytes& body_of(const Frame& f) { return std::get<RawContent>(f.content).body; }
+
+std::vector<std::string> ids(const Tag& t) {
+    std::vector<std::string> out;
+    for (const auto& f : t.frames) out.push_back(f.id);
+    return out;
+}
+
+TEST(Id3v2Read, UpgradesEveryVersionToId3v24Frames) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::vector<std::string> ids;
+    };
+    const Bytes pic = Bytes{0} + B("PNG") + Bytes{3} + B("d") + Bytes{0} + B("IMG");
+    const std::vector<Case> cases = {
+        {"2.2", tag(2, 0, frame22("TT2", text("t")) + frame22("TCO", text("Rock")) + frame22("PIC", pic) +
+                              frame22("XYZ", text("no counterpart")) + Bytes(8, 0)),
+         {"TIT2", "TCON", "APIC"}},
+        {"2.3",
+         tag(3, 0, frame23("TYER", text("2001")) + frame23("TORY", text("1999")) + frame23("TDAT", text("0101"))),
+         {"TDRC", "TDOR", "TDAT"}},
+        {"2.4", tag(4, 0, frame24("TIT2", text("t")) + frame24("PRIV", B(std::string_view("o\0x", 3))) + Bytes(20, 0)), {"TIT2", "PRIV"}},
+    };
+    for (const auto& c : cases) {
+        auto read = parse_tag(c.bytes);
+        ASSERT_TRUE(read) << c.name << ": " << read.error().render();
+        EXPECT_EQ(ids(read->tag), c.ids) << c.name;
+    }
+    // A 2.2 picture names its format with three letters; 2.4 with a MIME type.
+    auto v22 = parse_tag(cases[0].bytes);
+    ASSERT_EQ(v22->tag.frames.size(), 3u);
+    EXPECT_EQ(body_of(v22->tag.frames[2]), (Bytes{0} + B("image/png") + Bytes{0, 3} + B("d") + Bytes{0} + B("IMG")));
+}
+
+TEST(Id3v2Read, RemovesUnsynchronisationAndDataLengthIndicators) {
+    const Bytes plain = B("x\xFF\xE0y");
+    const Bytes stored = B(std::string_view("x\xFF\x00\xE0y", 5));
+    // 2.3: the whole tag is unsynchronised after the frames were laid out.
+    Bytes v23_body = frame23("PRIV", plain);
+    Bytes v23_stored;
+    for (std::size_t i = 0; i < v23_body.size(); ++i) {
+        v23_stored.push_back(v23_body[i]);
+        if (v23_body[i] == 0xFF && (i + 1 == v23_body.size() || v23_body[i + 1] >= 0xE0)) v23_stored.push_back(0);
+    }
+    auto v23 = parse_tag(tag(3, 0x80, v23_stored));
+    ASSERT_TRUE(v23);
+    ASSERT_EQ(v23->tag.frames.size(), 1u);
+    EXPECT_EQ(body_of(v23->tag.frames[0]), plain);
+    // 2.4: per frame; the flag is cleared because the body is now plain.
+    auto v24 = parse_tag(tag(4, 0, frame24("PRIV", stored, frame_flag::unsynchronisation)));
+    ASSERT_TRUE(v24);
+    ASSERT_EQ(v24->tag.frames.size(), 1u);
+    EXPECT_EQ(body_of(v24->tag.frames[0]), plain);
+    EXPECT_EQ(v24->tag.frames[0].flags, 0);
+    // A bare data length indicator goes; status flags stay.
+    auto dli = parse_tag(tag(4, 0, frame24("TIT2", synchsafe(2) + text("a"),
+                                           frame_flag::data_length_indicator | frame_flag::read_only)));
+    ASSERT_TRUE(dli);
+    ASSERT_EQ(dli->tag.frames.size(), 1u);
+    EXPECT_EQ(body_of(dli->tag.frames[0]), text("a"));
+    EXPECT_EQ(dli->tag.frames[0].flags, frame_flag::read_only);
+}
+
+TEST(Id3v2Read, ConvertsId3v23FrameFlags) {
+    // Compressed and grouped in 2.3: decompressed size, then group byte. In
+    // 2.4 the group byte comes first and the size becomes a synchsafe data
+    // length indicator.
+    Bytes body = be32(300) + Bytes{7} + B("zz");
+    auto read = parse_tag(tag(3, 0, frame23("TIT2", body, 0x8000 | 0x0080 | 0x0020)));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->tag.frames.size(), 1u);
+    const Frame& f = read->tag.frames[0];
+    EXPECT_EQ(f.flags, frame_flag::tag_alter_preservation | frame_flag::grouping | frame_flag::compression |
+                           frame_flag::data_length_indicator);
+    EXPECT_EQ(body_of(f), Bytes{7} + synchsafe(300) + B("zz"));
+}
+
+TEST(Id3v2Read, SkipsExtendedHeaders) {
+    auto v23 = parse_tag(tag(3, 0x40, be32(6) + Bytes(6, 0) + frame23("TIT2", text("a"))));
+    ASSERT_TRUE(v23);
+    EXPECT_EQ(ids(v23->tag), std::vector<std::string>{"TIT2"});
+    auto v24 = parse_tag(tag(4, 0x40, synchsafe(6) + Bytes{1, 0} + frame24("TIT2", text("a"))));
+    ASSERT_TRUE(v24);
+    EXPECT_EQ(ids(v24->tag), std::vector<std::string>{"TIT2"});
+    EXPECT_FALSE(parse_tag(tag(4, 0x40, synchsafe(2) + Bytes{1, 0})));  // smaller than itself
+}
+
+TEST(Id3v2Read, LaterUserTextReplacesEarlierOfTheSameDescription) {
+    auto read = parse_tag(tag(4, 0, frame24("TXXX", user_text("RATING", "51")) + frame24("TIT2", text("t")) +
+                                        frame24("TXXX", user_text("rating", "x")) +
+                                        frame24("TXXX", user_text("RATING", "204"))));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(ids(read->tag), (std::vector<std::string>{"TIT2", "TXXX", "TXXX"}));
+    EXPECT_EQ(user_frame_description(read->tag.frames[1]), "rating");
+    EXPECT_EQ(body_of(read->tag.frames[2]), user_text("RATING", "204"));
+}
+
+TEST(Id3v2Read, StopsLenientlyAtDamageButKeepsWhatCameBefore) {
+    const Bytes good = frame24("TIT2", text("a"));
+    struct Case {
+        const char* name;
+        Bytes body;
+    };
+    const std::vector<Case> cases = {
+        {"frame past the end", good + B("TALB") + synchsafe(500) + Bytes{0, 0} + text("b")},
+        {"invalid identifier", good + B("ta!b") + synchsafe(2) + Bytes{0, 0} + text("b")},
+        {"padding", good + Bytes(30, 0)},
+        {"header cut short", good + B("TAL")},
+    };
+    for (const auto& c : cases) {
+        auto read = parse_tag(tag(4, 0, c.body));
+        ASSERT_TRUE(read) << c.name;
+        EXPECT_EQ(ids(read->tag), std::vector<std::string>{"TIT2"}) << c.name;
+    }
+}
+
+TEST(Id3v2Read, AcceptsPlainFrameSizesInId3v24WhenThatIsWhatFits) {
+    const Bytes long_text = text(std::string(200, 'a'));  // 201 bytes: plain 0xC9 reads as synchsafe 0x149
+    Bytes frame = B("TIT2") + be32(static_cast<std::uint32_t>(long_text.size())) + Bytes{0, 0} + long_text;
+    auto read = parse_tag(tag(4, 0, frame + frame24("TALB", text("b"))));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(ids(read->tag), (std::vector<std::string>{"TIT2", "TALB"}));
+}
+
+TEST(Id3v2Read, RefusesHeadersItCannotReplaceSafely) {
+    EXPECT_EQ(parse_tag(B("ID3") + Bytes({5, 0, 0, 0, 0, 0, 0})).error().message, "ID3v2: Found an unsupported version (v2.5)");
+    EXPECT_EQ(parse_tag(B("ID3") + Bytes({4, 0, 0, 0, 0, 0x80, 0})).error().message,
+              "ID3v2: The tag size is not a synchsafe integer");
+    EXPECT_EQ(parse_tag(header(4, 0, 100) + Bytes(10, 0)).error().message, kInvalidSize);
+}
+
+TEST(Id3v2Write, LaysOutHeaderFramesAndPadding) {
+    Tag t;
+    t.flags = tag_flag::experimental | tag_flag::unsynchronisation;  // only experimental survives
+    t.frames.push_back(make_popularimeter_frame("me@x", 204, 0));
+    t.frames.push_back(make_user_text_frame("RATING", "204"));
+    auto bytes = render_tag(t);
+    ASSERT_TRUE(bytes);
+    const Bytes popm = frame24("POPM", B("me@x") + Bytes{0, 204, 0, 0, 0, 0});
+    const Bytes txxx = frame24("TXXX", user_text("RATING", "204"));
+    const Bytes frames = popm + txxx;
+    EXPECT_EQ(*bytes, header(4, tag_flag::experimental, frames.size() + 1024) + frames + Bytes(1024, 0));
+
+    // With the footer flag: no padding, a footer mirroring the header.
+    t.flags = tag_flag::footer;
+    auto footed = render_tag(t);
+    ASSERT_TRUE(footed);
+    Bytes footer = B("3DI") + Bytes{4, 0, tag_flag::footer} + synchsafe(static_cast<std::uint32_t>(frames.size()));
+    EXPECT_EQ(*footed, header(4, tag_flag::footer, frames.size()) + frames + footer);
+
+    EXPECT_EQ(*render_tag(Tag{}), Bytes{});  // no frames: nothing at all
+}
+
+TEST(Id3v2Write, ReadBackGivesTheSameFrames) {
+    Tag t;
+    t.frames.push_back(Frame{"TCON", 0, TextContent{TextEncoding::utf8, "Deep House"}});
+    t.frames.push_back(Frame{"PRIV", frame_flag::read_only, RawContent{B(std::string_view("owner\0\xFF\xE0", 8))}});
+    t.frames.push_back(make_user_text_frame("TAGS", "a; b"));
+    auto bytes = render_tag(t);
+    ASSERT_TRUE(bytes);
+    auto back = parse_tag(*bytes);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->tag.frames.size(), 3u);
+    EXPECT_EQ(body_of(back->tag.frames[0]), text("Deep House"));
+    EXPECT_EQ(body_of(back->tag.frames[1]), B(std::string_view("owner\0\xFF\xE0", 8)));
+    EXPECT_EQ(back->tag.frames[1].flags, frame_flag::read_only);
+    EXPECT_EQ(user_frame_description(back->tag.frames[2]), "TAGS");
+}
+
+TEST(Id3v2Write, RefusesFramesWhoseContentDoesNotSuitTheIdentifier) {
+    struct Case {
+        Frame frame;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {Frame{"POPM", 0, TextContent{TextEncoding::utf8, "204"}},
+         "ID3v2: Attempted to write an invalid frame. ID: \"POPM\", Value: \"Text\""},
+        {Frame{"TIT2", 0, UserTextContent{TextEncoding::utf8, "d", "v"}},
+         "ID3v2: Attempted to write an invalid frame. ID: \"TIT2\", Value: \"UserText\""},
+        {Frame{"COMM", 0, PopularimeterContent{"x", 1, 0}},
+         "ID3v2: Attempted to write an invalid frame. ID: \"COMM\", Value: \"Popularimeter\""},
+        {Frame{"PRIV", frame_flag::encryption, RawContent{Bytes{0x81, 1, 2}}},
+         "ID3v2: Attempted to write an encrypted frame with an invalid method symbol (129)"},
+    };
+    for (const auto& c : cases) {
+        Tag t;
+        t.frames.push_back(Frame{"TIT2", 0, TextContent{TextEncoding::utf8, "fine"}});
+        t.frames.push_back(c.frame);
+        auto bytes = render_tag(t);
+        ASSERT_FALSE(bytes);
+        EXPECT_EQ(bytes.error().message, c.error);
+    }
+    // Text kinds that a few non-T identifiers take, and raw bodies are never checked.
+    Tag ok;
+    ok.frames.push_back(Frame{"GRP1", 0, TextContent{TextEncoding::utf8, "g"}});
+    ok.frames.push_back(Frame{"WOAR", 0, UrlContent{"http://x"}});
+    ok.frames.push_back(Frame{"POPM", 0, RawContent{B("anything")}});
+    EXPECT_TRUE(render_tag(ok));
+}
+
+TEST(Id3v2Write, RefusesTagsOf256MegabytesOrMore) {
+    Tag t;
+    t.frames.push_back(Frame{"PRIV", 0, RawContent{Bytes(kMaxTagSize - 1024 - 10 + 1, 0)}});
+    EXPECT_EQ(render_tag(t).error().message, kTooMuchData);
+}
+
+TEST(Id3v2Text, EncodesAndDecodesEveryEncoding) {
+    struct Case {
+        TextEncoding encoding;
+        Bytes bytes;
+    };
+    const std::string value = "caf\xC3\xA9";
+    const std::vector<Case> cases = {
+        {TextEncoding::latin1, B("caf\xE9")},
+        {TextEncoding::utf8, B(value)},
+        {TextEncoding::utf16, Bytes{0xFF, 0xFE, 'c', 0, 'a', 0, 'f', 0, 0xE9, 0}},
+        {TextEncoding::utf16be, Bytes{0, 'c', 0, 'a', 0, 'f', 0, 0xE9}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(encode_text(value, c.encoding), c.bytes);
+        Bytes with_desc = Bytes{static_cast<std::uint8_t>(c.encoding)} + c.bytes;
+        append_terminator(with_desc, c.encoding);
+        Frame f{"TXXX", 0, RawContent{with_desc + c.bytes}};
+        EXPECT_EQ(user_frame_description(f), value);
+    }
+}
+
+}  // namespace
+}  // namespace tw::id3v2
