@@ -5,13 +5,15 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake pkg-config clang libgtest-dev libgmock-dev libbenchmark-dev
+  build-essential cmake pkg-config clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libexpected-dev
   # folder picker on Linux, and its end-to-end test under a virtual display
   libgtk-3-dev xvfb xdotool
   # real encoders and independent readers for fixtures and cross-checks
   ffmpeg lame flac vorbis-tools opus-tools speex wavpack musepack-tools
   python3 python3-mutagen util-linux
+  # a reflink-capable file system (loop-mounted XFS) for the clone path of the safe save
+  xfsprogs
 )
 
 missing=()
