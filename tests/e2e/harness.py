@@ -34,7 +34,8 @@ def run_writer(*args, user=None):
     cmd = [WRITER, *args]
     if user is not None:  # run as another user, to meet real permission checks as root
         cmd = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *cmd]
-    proc = subprocess.run(cmd, capture_output=True, stdin=subprocess.DEVNULL)
+    # A hang fails the test instead of stalling the suite.
+    proc = subprocess.run(cmd, capture_output=True, stdin=subprocess.DEVNULL, timeout=120)
     return Run(proc)
 
 
