@@ -1,22 +1,77 @@
 #include "roads/comment_roads.h"
 
+#include <functional>
+
+#include "containers/flac_file.h"
+#include "containers/ogg_file.h"
 #include "core/byte_source.h"
+#include "save/content_check.h"
+#include "save/file_image.h"
+#include "save/flac_comment_writer.h"
+#include "save/ogg_comment_writer.h"
+#include "save/rewrite.h"
+#include "save/tag_save.h"
+#include "tags/vorbis_comments.h"
 
 namespace tw {
 
-// Vorbis comments are not built yet: open the track as the finished roads
-// will (read-only, bare errors), then fail plainly.
-static Result<void> unavailable(const std::string& path, CommentRoad road) {
-    TW_TRY(FileSource::open(path, FileSource::Mode::read_only));
-    const char* name = road == CommentRoad::flac ? "Flac" : road == CommentRoad::opus ? "Opus" : "Vorbis";
-    return fail(std::string(name) + ": Reading this container is not supported yet");
+namespace {
+
+void rewrite_vorbis_rating(VorbisComments& block, bool write, std::uint8_t raw) {
+    remove_fields_named(block, "RATING");
+    if (write) put_field(block, "RATING", std::to_string(raw));
 }
 
-Result<void> comment_road_rating(const std::string& path, CommentRoad road, bool, std::uint8_t) {
-    return unavailable(path, road);
+void rewrite_vorbis_tags(VorbisComments& block, const std::optional<std::string>& list) {
+    for (const char* name : {"TAGS", "TAG", "KEYWORDS", "PODCASTKEYWORDS"}) remove_fields_named(block, name);
+    if (list) put_field(block, "TAGS", *list);
 }
-Result<void> comment_road_tags(const std::string& path, CommentRoad road, const std::optional<std::string>&) {
-    return unavailable(path, road);
+
+// The file's own comment block, read with the road's reader. A FLAC file
+// without one gets an empty block (empty vendor) that still carries the
+// file's pictures, so that they are written back.
+Result<VorbisComments> read_comment_block(const ByteSource& file, CommentRoad road) {
+    switch (road) {
+        case CommentRoad::flac: return TW_TRY(read_flac_file(file)).comments;
+        case CommentRoad::ogg_vorbis: return TW_TRY(read_ogg_file(file, Container::vorbis)).comments;
+        case CommentRoad::opus: return TW_TRY(read_ogg_file(file, Container::opus)).comments;
+    }
+    return fail(kFormatNotSupported);
+}
+
+// The comment save: the track is opened again, for reading and writing, and
+// its container recognised from the content decides the writer.
+Result<void> save_comment_block(const std::string& path, const VorbisComments& block) {
+    FileSource track = TW_TRY(FileSource::open(path, FileSource::Mode::read_write));
+    FileImage image(track);
+    const Container c = TW_TRY(detect_container(image));
+    switch (c) {
+        case Container::flac: TW_CHECK(write_flac_comments(image, block)); break;
+        case Container::vorbis:
+        case Container::opus:
+        case Container::speex: TW_CHECK(write_ogg_comments(image, block, c)); break;
+        default: return fail(kFormatNotSupported);
+    }
+    return commit_image(image, track);
+}
+
+Result<void> edit_comment_block(const std::string& path, CommentRoad road,
+                                const std::function<void(VorbisComments&)>& edit) {
+    // Opened for reading only; the handle stays open until the save is done.
+    FileSource source = TW_TRY(FileSource::open(path, FileSource::Mode::read_only));
+    VorbisComments block = TW_TRY(read_comment_block(source, road));
+    edit(block);
+    return save_comment_block(path, block);
+}
+
+}  // namespace
+
+Result<void> comment_road_rating(const std::string& path, CommentRoad road, bool write, std::uint8_t raw) {
+    return edit_comment_block(path, road, [&](VorbisComments& block) { rewrite_vorbis_rating(block, write, raw); });
+}
+
+Result<void> comment_road_tags(const std::string& path, CommentRoad road, const std::optional<std::string>& list) {
+    return edit_comment_block(path, road, [&](VorbisComments& block) { rewrite_vorbis_tags(block, list); });
 }
 
 }  // namespace tw

@@ -1,21 +1,53 @@
 #include "roads/mp4_road.h"
 
+#include <functional>
+
+#include "containers/mp4_file.h"
 #include "core/byte_source.h"
 #include "roads/mpeg_road.h"
+#include "save/file_image.h"
+#include "save/mp4_ilst_save.h"
+#include "save/rewrite.h"
+#include "tags/mp4/item_writers.h"
 
 namespace tw {
 
-// The item list is not built yet: open the track as the finished road will,
-// so opening errors read the same, then fail plainly.
-static Result<void> unavailable(const std::string& path) {
-    auto opened = FileSource::open(path, FileSource::Mode::read_write);
-    if (!opened) return fail(unable_to_open(path, opened.error()));
-    return fail("Mp4: Reading this container is not supported yet");
+namespace {
+
+using ItemWriter = std::function<void(mp4::ItemList&)>;
+
+// Reads the item list through a first handle (its opening failure carries the
+// context), edits it, and writes it through a second handle opened for the
+// write (whose failure is the bare system error). Both close on every path.
+Result<void> mp4_road(const std::string& path, const ItemWriter& write_items) {
+    auto reading = FileSource::open(path, FileSource::Mode::read_write);
+    if (!reading) return fail(unable_to_open(path, reading.error()));
+    Mp4File file = TW_TRY(read_mp4_file(*reading));
+    mp4::ItemList list = file.items ? std::move(*file.items) : mp4::ItemList{};
+    write_items(list);
+
+    FileSource track = TW_TRY(FileSource::open(path, FileSource::Mode::read_write));
+    FileImage image(track);
+    TW_CHECK(write_mp4_item_list(image, list));
+    return commit_image(image, track);
 }
 
-Result<void> mp4_road_bpm(const std::string& path, std::optional<std::uint32_t>) { return unavailable(path); }
-Result<void> mp4_road_rating(const std::string& path, bool, std::uint8_t) { return unavailable(path); }
-Result<void> mp4_road_genre(const std::string& path, const std::optional<std::string>&) { return unavailable(path); }
-Result<void> mp4_road_tags(const std::string& path, const std::optional<std::string>&) { return unavailable(path); }
+}  // namespace
+
+Result<void> mp4_road_bpm(const std::string& path, std::optional<std::uint32_t> bpm) {
+    return mp4_road(path, [&](mp4::ItemList& list) { mp4::write_mp4_bpm(bpm, list); });
+}
+
+Result<void> mp4_road_rating(const std::string& path, bool write, std::uint8_t raw) {
+    return mp4_road(path, [&](mp4::ItemList& list) { mp4::write_mp4_rating(write, raw, list); });
+}
+
+Result<void> mp4_road_genre(const std::string& path, const std::optional<std::string>& genre) {
+    return mp4_road(path, [&](mp4::ItemList& list) { mp4::write_mp4_genre(genre, list); });
+}
+
+Result<void> mp4_road_tags(const std::string& path, const std::optional<std::string>& list) {
+    return mp4_road(path, [&](mp4::ItemList& items) { mp4::write_mp4_tags(list, items); });
+}
 
 }  // namespace tw

@@ -1,9 +1,11 @@
+#include "generic/mp4_mapping.h"
+#include "save/mp4_ilst_save.h"
 #include "save/writers/format_writers.h"
 
 namespace tw {
 
-Result<void> write_mp4_ilst_generic(FileImage&, const GenericTag&) {
-    return fail(writer_not_built(Container::mp4, "an item list"));
+Result<void> write_mp4_ilst_generic(FileImage& image, const GenericTag& tag) {
+    return write_mp4_item_list(image, generic_to_mp4(tag));
 }
 
 }  // namespace tw

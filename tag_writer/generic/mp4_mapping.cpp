@@ -1,0 +1,176 @@
+#include "generic/mp4_mapping.h"
+
+#include <array>
+#include <charconv>
+#include <utility>
+
+#include "core/text.h"
+
+namespace tw {
+
+namespace {
+
+using mp4::FourCC;
+using mp4::FreeformIdent;
+using mp4::Item;
+
+// What the reader saw: the items in file order and, for each, the generic
+// item it became (none for an item carried over).
+struct Mp4Extras {
+    std::vector<Item> read;
+    std::vector<std::optional<GenericItem>> expressed;
+};
+
+using KeyName = std::pair<NamedKey, std::string_view>;
+// Item keys as text: codes in Latin-1 read as UTF-8 ("\xC2\xA9" is the sign ©).
+constexpr std::array kNamedKeys = {
+    KeyName{NamedKey::title, "\xC2\xA9nam"},   KeyName{NamedKey::artist, "\xC2\xA9" "ART"},
+    KeyName{NamedKey::album, "\xC2\xA9" "alb"}, KeyName{NamedKey::year, "\xC2\xA9" "day"},
+    KeyName{NamedKey::comment, "\xC2\xA9" "cmt"}, KeyName{NamedKey::genre, "\xC2\xA9gen"},
+    KeyName{NamedKey::integer_bpm, "tmpo"},      KeyName{NamedKey::bpm, "----:com.apple.iTunes:BPM"},
+    KeyName{NamedKey::rating, "rate"},           KeyName{NamedKey::podcast_keywords, "keyw"},
+};
+
+constexpr std::string_view kFreeformPrefix = "----:";
+
+// The key text of an item, or none when no key could name it again.
+std::optional<std::string> key_text(const mp4::Identity& identity) {
+    if (const auto* code = std::get_if<FourCC>(&identity)) return latin1_to_utf8(*code);
+    const auto& freeform = std::get<FreeformIdent>(identity);
+    // The mean ends at the first colon of the key, so it cannot hold one.
+    if (freeform.mean.find(':') != std::string::npos || !is_valid_utf8(freeform.mean) ||
+        !is_valid_utf8(freeform.name))
+        return std::nullopt;
+    return std::string(kFreeformPrefix) + freeform.mean + ":" + freeform.name;
+}
+
+GenericKey generic_key(const std::string& text) {
+    for (auto [key, name] : kNamedKeys)
+        if (equals_ignoring_ascii_case(name, text)) return key;
+    return text;
+}
+
+// The text of an item whose values are all UTF-8 text, several joined by zero characters.
+std::optional<std::string> text_of(const Item& item) {
+    if (!item.verbatim.empty() || item.values.empty()) return std::nullopt;
+    std::string joined;
+    for (const mp4::DataValue& value : item.values) {
+        const auto* text = std::get_if<mp4::Utf8Text>(&value);
+        if (!text || !is_valid_utf8(text->text) || text->text.find('\0') != std::string::npos) return std::nullopt;
+        if (&value != &item.values.front()) joined.push_back('\0');
+        joined += text->text;
+    }
+    return joined;
+}
+
+std::optional<GenericItem> expressed_as(const Item& item) {
+    auto key = key_text(item.identity);
+    auto text = text_of(item);
+    if (!key || !text) return std::nullopt;
+    return GenericItem{generic_key(*key), TextValue{std::move(*text)}};
+}
+
+// The identity a key text names: "----:" mean ":" name, or four characters
+// that Latin-1 can hold.
+std::optional<mp4::Identity> identity_of_text(std::string_view key) {
+    if (key.starts_with(kFreeformPrefix)) {
+        std::string_view rest = key.substr(kFreeformPrefix.size());
+        if (std::size_t colon = rest.find(':'); colon != std::string_view::npos)
+            return FreeformIdent{std::string(rest.substr(0, colon)), std::string(rest.substr(colon + 1))};
+    }
+    FourCC code{};
+    std::size_t pos = 0, count = 0;
+    while (pos < key.size()) {
+        auto c = decode_utf8(key, pos);
+        if (!c || *c > 0xFF || count == code.size()) return std::nullopt;
+        code[count++] = static_cast<std::uint8_t>(*c);
+    }
+    if (count != code.size()) return std::nullopt;
+    return code;
+}
+
+std::optional<mp4::Identity> identity_of_key(const GenericKey& key) {
+    if (const auto* named = std::get_if<NamedKey>(&key)) {
+        for (auto [k, name] : kNamedKeys)
+            if (k == *named) return identity_of_text(name);
+        return std::nullopt;
+    }
+    return identity_of_text(std::get<std::string>(key));
+}
+
+// A decimal text that fits a signed 32-bit integer.
+std::optional<std::int32_t> integer_text(std::string_view text) {
+    std::int32_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+std::vector<mp4::DataValue> values_of(const GenericItem& item) {
+    std::vector<mp4::DataValue> values;
+    if (const auto* text = std::get_if<TextValue>(&item.value)) {
+        std::string_view rest = text->text;
+        const bool integer = item.key == GenericKey(NamedKey::integer_bpm);
+        while (true) {
+            std::size_t zero = rest.find('\0');
+            std::string_view one = rest.substr(0, zero);
+            if (auto n = integer ? integer_text(one) : std::nullopt) {
+                values.emplace_back(mp4::SignedInt{*n});
+            } else {
+                values.emplace_back(mp4::Utf8Text{std::string(one)});
+            }
+            if (zero == std::string_view::npos) break;
+            rest.remove_prefix(zero + 1);
+        }
+    } else if (const auto* url = std::get_if<LocatorValue>(&item.value)) {
+        values.emplace_back(mp4::Utf8Text{url->url});
+    } else {
+        values.emplace_back(mp4::OtherData{0, std::get<BinaryValue>(item.value).bytes});
+    }
+    return values;
+}
+
+}  // namespace
+
+GenericTag mp4_to_generic(const mp4::ItemList& list) {
+    GenericTag tag(TagFormat::mp4_ilst);
+    Mp4Extras extras{list.items, {}};
+    for (const Item& item : list.items) {
+        extras.expressed.push_back(expressed_as(item));
+        if (extras.expressed.back()) tag.items().push_back(*extras.expressed.back());
+    }
+    tag.extras = std::move(extras);
+    tag.mark_as_read();
+    return tag;
+}
+
+mp4::ItemList generic_to_mp4(const GenericTag& tag) {
+    static const Mp4Extras kNothingRead;
+    const auto* found = std::any_cast<Mp4Extras>(&tag.extras);
+    const Mp4Extras& extras = found ? *found : kNothingRead;
+
+    // Items are only ever removed from the tag or appended to it, so the read
+    // items still there appear in their read order: match them in one sweep.
+    std::vector<bool> kept(extras.read.size(), false);
+    std::vector<const GenericItem*> added;
+    std::size_t next = 0;
+    for (const GenericItem& item : tag.items()) {
+        std::size_t i = next;
+        while (i < extras.read.size() && extras.expressed[i] != item) ++i;
+        if (i < extras.read.size()) {
+            kept[i] = true;
+            next = i + 1;
+        } else {
+            added.push_back(&item);
+        }
+    }
+
+    mp4::ItemList list;
+    for (std::size_t i = 0; i < extras.read.size(); ++i)
+        if (!extras.expressed[i] || kept[i]) list.items.push_back(extras.read[i]);
+    for (const GenericItem* item : added)
+        if (auto identity = identity_of_key(item->key)) list.items.push_back(Item{*identity, values_of(*item), {}});
+    return list;
+}
+
+}  // namespace tw

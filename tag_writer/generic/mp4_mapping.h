@@ -1,0 +1,24 @@
+#pragma once
+
+#include "generic/generic_tag.h"
+#include "tags/mp4/item_list.h"
+
+namespace tw {
+
+// MP4 items as generic items. An item whose values are all UTF-8 text is
+// held under its key: a named key when its code (or "----:" mean ":" name)
+// matches one, compared without regard to ASCII case, else the free-text key
+// of that text (codes read as Latin-1, so "\xA9wrt" is the key "©wrt"). Every
+// other item (integers such as an integer "tmpo", pictures, binary data,
+// items kept verbatim) cannot be expressed and is carried over unchanged.
+GenericTag mp4_to_generic(const mp4::ItemList& list);
+
+// Rebuilds the item list. Items read from the file that are still in the
+// tag, and the carried-over items, are written back exactly as read and in
+// their old places; items added to the tag follow them in the tag's order.
+// A free-text key becomes the freeform item of that mean and name when it
+// reads "----:" mean ":" name, the item of that code when it is four
+// characters long, and is dropped otherwise.
+mp4::ItemList generic_to_mp4(const GenericTag& tag);
+
+}  // namespace tw

@@ -1,0 +1,71 @@
+#include "save/ogg_renumbered_pages.h"
+
+#include <algorithm>
+#include <span>
+
+#include "containers/ogg_page.h"
+#include "core/byte_reader.h"
+
+namespace tw::ogg {
+
+namespace {
+
+void store_le32(std::span<std::uint8_t> at, std::uint32_t v) {
+    for (std::size_t i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// Moves the page's sequence number and recomputes its checksum. A page whose
+// stored checksum was wrong keeps exactly the same error, so that a damaged
+// page is not passed off as a sound one.
+void renumber(std::span<std::uint8_t> page, std::uint32_t shift) {
+    const std::uint32_t stored = load_le32(page.subspan(kChecksumOffset, 4));
+    const std::uint32_t damage = stored ^ page_checksum(page);
+    store_le32(page.subspan(kSequenceOffset, 4), load_le32(page.subspan(kSequenceOffset, 4)) + shift);
+    store_le32(page.subspan(kChecksumOffset, 4), page_checksum(page) ^ damage);
+}
+
+}  // namespace
+
+Result<std::shared_ptr<const RenumberedPages>> RenumberedPages::index(const ByteSource& original, std::uint64_t start,
+                                                                      std::uint64_t length, std::uint32_t serial,
+                                                                      std::uint32_t sequence_shift) {
+    if (start > original.size() || length > original.size() - start) return fail(kInvalidSize);
+    std::shared_ptr<RenumberedPages> range(new RenumberedPages(start, length, sequence_shift));
+    std::uint64_t at = 0;
+    bool stream_ended = false;  // a chained stream after it may reuse the serial number
+    while (at < length) {
+        auto header = read_page_header(original, start + at);
+        if (!header || header->total_length() > length - at) break;  // the rest is kept as it is
+        if (header->serial == serial && !stream_ended) {
+            range->pages_.push_back(Spot{at, static_cast<std::uint32_t>(header->total_length())});
+            stream_ended = (header->header_type & kEndOfStream) != 0;
+        }
+        at += header->total_length();
+    }
+    return std::shared_ptr<const RenumberedPages>(std::move(range));
+}
+
+Result<Bytes> RenumberedPages::read(const ByteSource& original, std::uint64_t offset, std::size_t n) const {
+    Bytes out = TW_TRY(original.read_exact(start_ + offset, n, kInvalidSize));
+    const std::uint64_t window_end = offset + n;
+    auto it = std::upper_bound(pages_.begin(), pages_.end(), offset,
+                               [](std::uint64_t at, const Spot& s) { return at < s.offset + s.length; });
+    for (; it != pages_.end() && it->offset < window_end; ++it) {
+        const bool inside = it->offset >= offset && it->offset + it->length <= window_end;
+        if (inside) {
+            renumber(std::span(out).subspan(static_cast<std::size_t>(it->offset - offset), it->length), shift_);
+            continue;
+        }
+        // A page across the window's edge: renumber a copy and take the
+        // header bytes that fall inside the window.
+        Bytes page = TW_TRY(original.read_exact(start_ + it->offset, it->length, kInvalidSize));
+        renumber(page, shift_);
+        for (std::size_t k = kSequenceOffset; k < kChecksumOffset + 4; ++k) {
+            const std::uint64_t at = it->offset + k;
+            if (at >= offset && at < window_end) out[static_cast<std::size_t>(at - offset)] = page[k];
+        }
+    }
+    return out;
+}
+
+}  // namespace tw::ogg

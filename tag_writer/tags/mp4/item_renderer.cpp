@@ -1,0 +1,113 @@
+#include "tags/mp4/item_renderer.h"
+
+#include <limits>
+
+#include "core/byte_reader.h"
+#include "core/text.h"
+#include "tags/mp4/item_parser.h"
+
+namespace tw::mp4 {
+
+namespace {
+
+constexpr std::uint32_t kMaxCode = 0xFFFFFF;
+
+struct Encoded {
+    std::uint32_t code = 0;
+    Bytes payload;
+};
+
+Bytes be32_bytes(std::uint32_t v) {
+    Bytes out;
+    put_be32(out, v);
+    return out;
+}
+
+// Unsigned integers take the fewest of 1, 2 or 4 bytes that hold them.
+Bytes fewest_bytes(std::uint32_t v) {
+    Bytes out;
+    if (v <= 0xFF) {
+        out.push_back(static_cast<std::uint8_t>(v));
+    } else if (v <= 0xFFFF) {
+        put_be16(out, static_cast<std::uint16_t>(v));
+    } else {
+        put_be32(out, v);
+    }
+    return out;
+}
+
+Result<std::uint32_t> picture_code(PictureFormat format) {
+    switch (format) {
+        case PictureFormat::unspecified: return 0u;
+        case PictureFormat::jpeg: return type_code::jpeg;
+        case PictureFormat::png: return type_code::png;
+        case PictureFormat::gif: return type_code::gif;
+        case PictureFormat::bmp: return type_code::bmp;
+        case PictureFormat::tiff: break;
+    }
+    return fail(write_error("Attempted to write an unsupported picture format"));
+}
+
+Result<Encoded> encode(const DataValue& value) {
+    struct Visitor {
+        Result<Encoded> operator()(const Utf8Text& v) const { return Encoded{type_code::utf8, to_bytes(v.text)}; }
+        Result<Encoded> operator()(const Utf16Text& v) const {
+            return Encoded{type_code::utf16, utf8_to_utf16(v.text, true)};
+        }
+        Result<Encoded> operator()(const SignedInt& v) const {
+            return Encoded{type_code::signed_int, be32_bytes(static_cast<std::uint32_t>(v.value))};
+        }
+        Result<Encoded> operator()(const UnsignedInt& v) const {
+            return Encoded{type_code::unsigned_int, fewest_bytes(v.value)};
+        }
+        Result<Encoded> operator()(const Boolean& v) const {
+            return Encoded{type_code::signed_int, be32_bytes(v.value ? 1u : 0u)};
+        }
+        Result<Encoded> operator()(const Picture& v) const {
+            return Encoded{TW_TRY(picture_code(v.format)), v.bytes};
+        }
+        Result<Encoded> operator()(const OtherData& v) const { return Encoded{v.code, v.bytes}; }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+Result<void> append_label(Bytes& out, std::string_view atom_name, std::string_view text) {
+    Bytes content(4, 0);  // version and flags
+    append(content, text);
+    FourCC name{};
+    std::copy(atom_name.begin(), atom_name.end(), name.begin());
+    append(out, TW_TRY(make_atom(name, content)));
+    return {};
+}
+
+}  // namespace
+
+Result<Bytes> render_item(const Item& item) {
+    if (!item.verbatim.empty()) return item.verbatim;
+    Bytes content;
+    if (const auto* freeform = std::get_if<FreeformIdent>(&item.identity)) {
+        TW_CHECK(append_label(content, "mean", freeform->mean));
+        TW_CHECK(append_label(content, "name", freeform->name));
+    }
+    for (const DataValue& value : item.values) {
+        Encoded e = TW_TRY(encode(value));
+        if (e.code > kMaxCode) return fail(write_error("Attempted to write a code that cannot fit in 24 bits"));
+        Bytes data;
+        put_be32(data, e.code);  // version 0, then the 24-bit code
+        put_be32(data, 0);       // locale
+        append(data, e.payload);
+        append(content, TW_TRY(make_atom(fourcc("data"), data)));
+    }
+    const FourCC& code = std::holds_alternative<FreeformIdent>(item.identity) ? kFreeformCode
+                                                                               : std::get<FourCC>(item.identity);
+    return make_atom(code, content);
+}
+
+Result<Bytes> render_item_list(const ItemList& list) {
+    if (list.items.empty()) return Bytes{};
+    Bytes content;
+    for (const Item& item : list.items) append(content, TW_TRY(render_item(item)));
+    return make_atom(fourcc("ilst"), content);
+}
+
+}  // namespace tw::mp4

@@ -1,0 +1,103 @@
+// Raw AAC in ADTS frames on the generic road: the stream check, the ID3v2 tag
+// at the start and the ID3v1 record at the end.
+#include <gtest/gtest.h>
+
+#include "generic/id3v2_mapping.h"
+#include "roads/readers/generic_readers.h"
+#include "save/file_image.h"
+#include "save/tag_save.h"
+#include "tags/id3v1.h"
+#include "tags/id3v2/writer.h"
+
+namespace tw {
+namespace {
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const auto& p : parts) append(out, p);
+    return out;
+}
+
+// An ADTS frame without CRC: MPEG-4, AAC LC, one channel, `length` bytes in all.
+Bytes adts_frame(std::uint32_t length, unsigned sample_rate_index = 8, std::uint8_t second = 0xF1) {
+    Bytes out = {0xFF, second, static_cast<std::uint8_t>(0x40 | (sample_rate_index << 2)),
+                 static_cast<std::uint8_t>(0x40 | ((length >> 11) & 3)), static_cast<std::uint8_t>(length >> 3),
+                 static_cast<std::uint8_t>(((length & 7) << 5) | 0x1F), 0xFC};
+    out.resize(std::max<std::size_t>(length, out.size()), 0x21);
+    return out;
+}
+Bytes first_bytes(Bytes bytes, std::size_t n) {
+    bytes.resize(n);
+    return bytes;
+}
+Bytes stream() { return concat({adts_frame(20), adts_frame(24), adts_frame(16)}); }
+
+Bytes id3v2_tag(std::string genre) {
+    id3v2::Frame frame{"TCON", 0, id3v2::TextContent{id3v2::TextEncoding::utf8, std::move(genre)}};
+    return *id3v2::render_tag(id3v2::Tag{0, {frame}}, 40);
+}
+Bytes id3v1_record() { return render_id3v1(Id3v1Tag{.title = "V1", .genre = 8}, std::nullopt); }
+
+Result<TaggedFile> read(const Bytes& bytes) { return read_aac_generic(MemorySource(bytes)); }
+
+Result<Bytes> save(const Bytes& original, const TaggedFile& file) {
+    MemorySource source(original);
+    FileImage image(source);
+    TW_CHECK(save_tagged_file(file, image));
+    return image.read_at(0, static_cast<std::size_t>(image.size()));
+}
+
+TEST(AdtsReader, FindsAValidFrameOrRefusesTheFile) {
+    const std::vector<std::pair<const char*, Bytes>> refused = {
+        {"text", to_bytes("this is not audio at all, just some text")},
+        {"an MPEG layer III header", concat({adts_frame(20, 8, 0xFB), adts_frame(20, 8, 0xFB)})},
+        {"a reserved sample rate", concat({adts_frame(20, 13), adts_frame(20, 13)})},
+        {"frames shorter than their header", concat({adts_frame(5), adts_frame(5)})},
+        {"no sync after the first frame", concat({adts_frame(20), Bytes(30, 0x55)})},
+        {"a frame past the end", first_bytes(adts_frame(40), 30)},
+        {"more than 1024 bytes of junk", concat({Bytes(1025, 0), stream()})},
+    };
+    for (const auto& [name, bytes] : refused) {
+        auto got = read(bytes);
+        ASSERT_FALSE(got) << name;
+        EXPECT_EQ(got.error().message, "Aac: File contains no ADTS frames") << name;
+    }
+    EXPECT_TRUE(read(concat({Bytes(1024, 0), stream()})));
+    EXPECT_TRUE(read(adts_frame(20)));  // a single frame that ends the file
+}
+
+TEST(AdtsReader, ReadsTheLeadingTagAndTheId3v1Record) {
+    auto file = *read(concat({id3v2_tag("Jazz"), stream(), id3v1_record()}));
+    ASSERT_EQ(file.tags.size(), 2u);
+    EXPECT_EQ(file.tags[0].format(), TagFormat::id3v2);
+    EXPECT_EQ(file.tags[0].items(), (std::vector<GenericItem>{{NamedKey::genre, TextValue{"Jazz"}}}));
+    EXPECT_EQ(file.tags[1].format(), TagFormat::id3v1);
+    EXPECT_TRUE(read(stream())->tags.empty());
+}
+
+TEST(AdtsSave, ReplacesTheLeadingTagAndKeepsTheRecord) {
+    Bytes original = concat({id3v2_tag("Jazz"), stream(), id3v1_record()});
+    TaggedFile file = *read(original);
+    GenericTag& tag = editable_tag(file);
+    tag.remove(NamedKey::genre);
+    tag.add_text(NamedKey::genre, "Rock");
+    Bytes new_tag = *id3v2::render_tag(generic_to_id3v2(tag));
+    EXPECT_EQ(*save(original, file), concat({new_tag, stream(), id3v1_record()}));
+
+    tag.remove(NamedKey::genre);
+    EXPECT_EQ(*save(original, file), concat({stream(), id3v1_record()}));
+}
+
+TEST(AdtsSave, AFileWithOnlyARecordHasTheRecordEdited) {
+    Bytes original = concat({stream(), id3v1_record()});
+    TaggedFile file = *read(original);
+    GenericTag& tag = editable_tag(file);
+    ASSERT_EQ(tag.format(), TagFormat::id3v1);
+    tag.remove(NamedKey::genre);
+    tag.add_text(NamedKey::genre, "Rock");
+    EXPECT_EQ(*save(original, file),
+              concat({stream(), render_id3v1(Id3v1Tag{.title = "V1", .genre = 17}, id3v1_record())}));
+}
+
+}  // namespace
+}  // namespace tw

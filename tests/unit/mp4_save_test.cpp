@@ -1,0 +1,266 @@
+// The item-list save on MP4 files built in memory: where the list goes, how
+// free space is used and left, and the sizes and offsets around it. Each
+// expected file is built whole by the same builder, so a wrong size or
+// offset anywhere shows as a byte difference.
+#include <gtest/gtest.h>
+
+#include "containers/mp4_file.h"
+#include "save/content_check.h"
+#include "save/file_image.h"
+#include "save/mp4_ilst_save.h"
+#include "tags/mp4/item_renderer.h"
+
+namespace tw {
+namespace {
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    append(a, b);
+    return a;
+}
+template <std::size_t N>
+Bytes L(const char (&s)[N]) {
+    return Bytes(s, s + N - 1);
+}
+Bytes be32(std::uint64_t v) {
+    Bytes b;
+    put_be32(b, static_cast<std::uint32_t>(v));
+    return b;
+}
+Bytes be64(std::uint64_t v) {
+    Bytes b;
+    put_be64(b, v);
+    return b;
+}
+Bytes atom(std::string_view name, const Bytes& content) { return be32(content.size() + 8) + to_bytes(name) + content; }
+Bytes extended_atom(std::string_view name, const Bytes& content) {
+    return be32(1) + to_bytes(name) + be64(content.size() + 16) + content;
+}
+Bytes free_atom(std::size_t size) { return be32(size) + to_bytes("free") + Bytes(size - 8, 1); }
+
+const Bytes kHdlr = L("\0\0\0\x21hdlr\0\0\0\0\0\0\0\0mdirappl\0\0\0\0\0\0\0\0\0");
+Bytes meta(const Bytes& children) { return atom("meta", be32(0) + children); }
+Bytes udta(const Bytes& children) { return atom("udta", children); }
+
+// An item list of one text item whose payload is `text`.
+Bytes ilst_with(std::string_view text) {
+    mp4::ItemList list{{mp4::Item{mp4::fourcc("\xA9nam"), {mp4::Utf8Text{std::string(text)}}, {}}}};
+    return *mp4::render_item_list(list);
+}
+mp4::ItemList list_with(std::string_view text) {
+    return mp4::ItemList{{mp4::Item{mp4::fourcc("\xA9nam"), {mp4::Utf8Text{std::string(text)}}, {}}}};
+}
+
+// A small MP4 file: ftyp, moov (mvhd, a track whose chunk offsets point into
+// mdat, the given udta) and mdat, in either order. The offsets follow from
+// the layout, so a builder with the expected udta gives the expected file.
+struct Mp4Builder {
+    Bytes moov_lead;   // children before mvhd (where a new udta goes)
+    Bytes moov_tail;   // children after the track (the udta of most writers)
+    bool moov_first = true;
+    bool extended_moov = false;
+    bool co64 = false;
+
+    Bytes moov(std::uint64_t mdat_at) const {
+        const std::uint64_t first = mdat_at + 8, second = mdat_at + 58;
+        Bytes table = co64 ? atom("co64", be32(0) + be32(2) + be64(first) + be64(second))
+                           : atom("stco", be32(0) + be32(2) + be32(first) + be32(second));
+        Bytes trak = atom("trak", atom("mdia", atom("minf", atom("stbl", table))));
+        Bytes content = moov_lead + atom("mvhd", Bytes(20, 0)) + trak + moov_tail;
+        return extended_moov ? extended_atom("moov", content) : atom("moov", content);
+    }
+    Bytes build() const {
+        const Bytes ftyp = atom("ftyp", to_bytes("M4A ") + be32(0) + to_bytes("M4A mp42"));
+        const Bytes mdat = atom("mdat", Bytes(100, 0xAA));
+        const std::uint64_t mdat_at = ftyp.size() + (moov_first ? moov(0).size() : 0);
+        return moov_first ? ftyp + moov(mdat_at) + mdat : ftyp + mdat + moov(mdat_at);
+    }
+};
+
+struct Saved {
+    Bytes bytes;
+    bool in_place = false;  // same length, every kept range where it was
+};
+
+Result<Saved> save(const Bytes& file, const mp4::ItemList& list) {
+    MemorySource source(file);
+    FileImage image(source);
+    TW_CHECK(write_mp4_item_list(image, list));
+    Saved out;
+    out.bytes = TW_TRY(image.read_at(0, static_cast<std::size_t>(image.size())));
+    out.in_place = image.size() == file.size();
+    std::uint64_t at = 0;
+    for (const auto& piece : image.pieces()) {
+        if (piece.kind == FileImage::Piece::Kind::kept && piece.offset != at) out.in_place = false;
+        at += piece.length;
+    }
+    return out;
+}
+
+Mp4Builder with_udta(Bytes udta_atom, bool moov_first = true) {
+    Mp4Builder b;
+    b.moov_tail = std::move(udta_atom);
+    b.moov_first = moov_first;
+    return b;
+}
+
+TEST(Mp4Save, PlacesTheListAndKeepsSizesAndOffsets) {
+    const Bytes small = ilst_with("hello");  // 33 bytes
+    const std::string big(100, 'x');
+    struct Case {
+        const char* what;
+        Mp4Builder before;
+        mp4::ItemList list;
+        Mp4Builder after;
+        bool in_place;
+    };
+    Mp4Builder new_udta_first;
+    new_udta_first.moov_lead = udta(meta(kHdlr + ilst_with(big)));
+    Mp4Builder extended = with_udta(udta(meta(kHdlr + small)));
+    extended.extended_moov = true;
+    extended.co64 = true;
+    Mp4Builder extended_after = with_udta(udta(meta(kHdlr + ilst_with(big))));
+    extended_after.extended_moov = true;
+    extended_after.co64 = true;
+
+    const Case cases[] = {
+        {"a growing list takes the free space after it", with_udta(udta(meta(kHdlr + small + free_atom(2048)))),
+         list_with(big), with_udta(udta(meta(kHdlr + ilst_with(big) + free_atom(2048 - 95)))), true},
+        {"free atoms on both sides are one range", with_udta(udta(meta(kHdlr + free_atom(20) + small + free_atom(30)))),
+         list_with("hello" + std::string(40, '!')), with_udta(udta(meta(kHdlr + ilst_with("hello" + std::string(40, '!')) + free_atom(10)))),
+         true},
+        {"shrinking by 300 leaves a free atom of 300", with_udta(udta(meta(kHdlr + ilst_with(std::string(305, 'x'))))),
+         list_with("hello"), with_udta(udta(meta(kHdlr + small + free_atom(300)))), true},
+        {"shrinking by exactly 8 leaves an empty free atom", with_udta(udta(meta(kHdlr + ilst_with("hello12345678")))),
+         list_with("hello"), with_udta(udta(meta(kHdlr + small + free_atom(8)))), true},
+        {"shrinking by 5 adds 1024 bytes of free space", with_udta(udta(meta(kHdlr + ilst_with("hello12345")))),
+         list_with("hello"), with_udta(udta(meta(kHdlr + small + free_atom(1024)))), false},
+        {"the same with moov after mdat", with_udta(udta(meta(kHdlr + ilst_with("hello12345"))), false),
+         list_with("hello"), with_udta(udta(meta(kHdlr + small + free_atom(1024))), false), false},
+        {"growing without free space", with_udta(udta(meta(kHdlr + small))), list_with(big),
+         with_udta(udta(meta(kHdlr + ilst_with(big)))), false},
+        {"the last item removed: ilst goes, hdlr and meta stay", with_udta(udta(meta(kHdlr + small + free_atom(16)))),
+         mp4::ItemList{}, with_udta(udta(meta(kHdlr + free_atom(16)))), false},
+        {"meta without ilst gets it after hdlr", with_udta(udta(meta(kHdlr))), list_with(big),
+         with_udta(udta(meta(kHdlr + ilst_with(big)))), false},
+        {"udta without meta gets a new meta first",
+         with_udta(udta(atom("\xA9xyz", L("\0\x02\0\0ab")))), list_with(big),
+         with_udta(udta(meta(kHdlr + ilst_with(big)) + atom("\xA9xyz", L("\0\x02\0\0ab")))), false},
+        {"no udta: a new one is the first child of moov", Mp4Builder{}, list_with(big), new_udta_first, false},
+        {"no udta, moov after mdat", with_udta({}, false), list_with(big),
+         [&] { Mp4Builder b = new_udta_first; b.moov_first = false; return b; }(), false},
+        {"64-bit moov size and co64 offsets", extended, list_with(big), extended_after, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto saved = save(c.before.build(), c.list);
+        ASSERT_TRUE(saved) << saved.error().message;
+        EXPECT_EQ(saved->bytes, c.after.build());
+        EXPECT_EQ(saved->in_place, c.in_place);
+    }
+}
+
+TEST(Mp4Save, NothingToWriteLeavesTheFileAlone) {
+    const Mp4Builder cases[] = {Mp4Builder{}, with_udta(udta(atom("\xA9xyz", L("\0\0\0\0")))),
+                                with_udta(udta(meta(kHdlr)))};
+    for (const Mp4Builder& b : cases) {
+        const Bytes file = b.build();
+        MemorySource source(file);
+        FileImage image(source);
+        ASSERT_TRUE(write_mp4_item_list(image, mp4::ItemList{}));
+        EXPECT_TRUE(image.unchanged());
+    }
+}
+
+TEST(Mp4Save, AudioMovedByTheSaveStaysAKeptRange) {
+    const Bytes file = Mp4Builder{}.build();
+    MemorySource source(file);
+    FileImage image(source);
+    ASSERT_TRUE(write_mp4_item_list(image, list_with("x")));
+    const std::uint64_t mdat_at = file.size() - 108;
+    bool kept = false;
+    for (const auto& piece : image.pieces())
+        kept |= piece.kind == FileImage::Piece::Kind::kept && piece.offset <= mdat_at &&
+                piece.offset + piece.length == file.size();
+    EXPECT_TRUE(kept);
+}
+
+// A fragmented file: empty sample tables in moov, then moof + mdat pairs and
+// the fragment index. Fragment offsets that are absolute move with the data;
+// those relative to their moof do not.
+Bytes fragmented(const Bytes& udta_atom) {
+    const Bytes ftyp = atom("ftyp", to_bytes("iso5") + be32(0) + to_bytes("iso5mp41"));
+    const Bytes moov = atom("moov", atom("mvhd", Bytes(20, 0)) +
+                                        atom("trak", atom("mdia", atom("minf", atom("stbl", atom("stco", be32(0) + be32(0)))))) +
+                                        udta_atom);
+    const std::uint64_t moof_at = ftyp.size() + moov.size();
+    auto tfhd = [](std::uint32_t flags, std::optional<std::uint64_t> base) {
+        return atom("tfhd", be32(flags) + be32(1) + (base ? be64(*base) : Bytes{}));
+    };
+    const Bytes moof = atom("moof", atom("mfhd", be32(0) + be32(1)) +
+                                        atom("traf", tfhd(0x000001, moof_at) + tfhd(0x020000, std::nullopt)));
+    const Bytes mdat = atom("mdat", Bytes(40, 0xBB));
+    // tfra version 1: time and moof offset in 64 bits, one-byte numbers.
+    const Bytes tfra = atom("tfra", be32(0x01000000) + be32(1) + be32(0) + be32(1) + be64(0) + be64(moof_at) + L("\x01\x01\x01"));
+    const Bytes mfra = atom("mfra", tfra + atom("mfro", be32(0) + be32(16)));
+    return ftyp + moov + moof + mdat + mfra;
+}
+
+TEST(Mp4Save, FragmentOffsetsMoveWithTheFragments) {
+    auto saved = save(fragmented(udta(meta(kHdlr + ilst_with("a")))), list_with(std::string(50, 'b')));
+    ASSERT_TRUE(saved) << saved.error().message;
+    EXPECT_EQ(saved->bytes, fragmented(udta(meta(kHdlr + ilst_with(std::string(50, 'b'))))));
+}
+
+TEST(Mp4Save, RefusesFilesAndListsItCannotWrite) {
+    const Bytes no_moov = atom("ftyp", to_bytes("M4A ")) + atom("mdat", Bytes(10, 0));
+    const Bytes adts = L("\xFF\xF1\x50\x80\x02\x1F\xFC") + Bytes(100, 0);
+    // A chunk offset table that claims more entries than it holds, met when the offsets move.
+    Bytes bad_table = Mp4Builder{}.build();
+    const auto stco = std::search(bad_table.begin(), bad_table.end(), std::begin("stco"), std::end("stco") - 1);
+    *(stco + 10) = 0x03;  // the entry count, after the name and the version and flags
+    mp4::ItemList tiff{{mp4::Item{mp4::fourcc("covr"), {mp4::Picture{mp4::PictureFormat::tiff, L("II*\0")}}, {}}}};
+    const std::tuple<const char*, Bytes, mp4::ItemList, std::string> cases[] = {
+        {"not MP4", adts, list_with("x"), kNoFormat},
+        {"no moov", no_moov, list_with("x"), "Mp4: \"Could not find \\\"moov\\\" atom in target file\""},
+        {"a TIFF picture", Mp4Builder{}.build(), tiff, "Mp4: \"Attempted to write an unsupported picture format\""},
+        {"a damaged chunk offset table", bad_table, list_with("x"),
+         "Encountered an invalid item size, either too big or too small to be valid"},
+    };
+    for (const auto& [what, file, list, message] : cases) {
+        SCOPED_TRACE(what);
+        MemorySource source(file);
+        FileImage image(source);
+        auto written = write_mp4_item_list(image, list);
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().message, message);
+        EXPECT_TRUE(image.unchanged());
+    }
+}
+
+TEST(Mp4Reader, FindsTheItemListOrRefusesTheFile) {
+    Mp4Builder tagged = with_udta(udta(meta(kHdlr + ilst_with("T") + free_atom(40))));
+    tagged.extended_moov = true;
+    auto read = read_mp4_file(MemorySource(tagged.build()));
+    ASSERT_TRUE(read) << read.error().message;
+    ASSERT_TRUE(read->items);
+    EXPECT_EQ(*read->items, list_with("T"));
+
+    auto bare = read_mp4_file(MemorySource(Mp4Builder{}.build()));
+    ASSERT_TRUE(bare);
+    EXPECT_FALSE(bare->items);
+
+    const std::pair<Bytes, const char*> refused[] = {
+        {L("\xFF\xF1\x50\x80\x02\x1F\xFC") + Bytes(100, 0), "Mp4: File does not begin with an \"ftyp\" atom"},
+        {atom("ftyp", to_bytes("M4A ")) + atom("mdat", Bytes(10, 0)), "Mp4: File has no \"moov\" atom"},
+        {atom("ftyp", to_bytes("M4A ")) + atom("moov", be32(100) + to_bytes("udta")),
+         "Encountered an invalid item size, either too big or too small to be valid"},
+    };
+    for (const auto& [file, message] : refused) {
+        auto r = read_mp4_file(MemorySource(file));
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().message, message);
+    }
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,106 @@
+// RIFF INFO lists: parsing, rendering, and the generic items they map to.
+#include <gtest/gtest.h>
+
+#include "generic/riff_info_mapping.h"
+#include "tags/riff_info.h"
+
+namespace tw {
+namespace {
+
+using namespace std::string_literals;
+
+Bytes field(std::string_view id, std::string_view value, bool pad = true) {
+    Bytes out = to_bytes(id);
+    put_le32(out, static_cast<std::uint32_t>(value.size()));
+    append(out, value);
+    if (pad && value.size() % 2 != 0) out.push_back(0);
+    return out;
+}
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const auto& p : parts) append(out, p);
+    return out;
+}
+
+RiffInfoField f(std::string id, std::string_view value) { return {std::move(id), to_bytes(value)}; }
+
+TEST(RiffInfoParse, ReadsFieldsAndStopsLenientlyAtDamage) {
+    struct Case {
+        const char* name;
+        Bytes body;
+        std::vector<RiffInfoField> fields;
+    };
+    const std::vector<Case> cases = {
+        {"odd value padded", concat({field("INAM", "Abc\0"s), field("IGNR", "Rock\0"s)}),
+         {f("INAM", "Abc\0"s), f("IGNR", "Rock\0"s)}},
+        {"pad byte left out at the end", field("INAM", "Ab\0"s, false), {f("INAM", "Ab\0"s)}},
+        {"size past the end", concat({field("INAM", "A\0"s), to_bytes("IART"), Bytes{50, 0, 0, 0}, to_bytes("xy")}),
+         {f("INAM", "A\0"s)}},
+        {"identifier not printable", concat({field("INAM", "A\0"s), field("\x01\x02\x03\x04", "x\0"s)}),
+         {f("INAM", "A\0"s)}},
+        {"fewer than eight bytes left", concat({field("INAM", "A\0"s), to_bytes("IAR")}), {f("INAM", "A\0"s)}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_riff_info(c.body).fields, c.fields) << c.name;
+}
+
+TEST(RiffInfoRender, LaysOutTheListChunkWithPads) {
+    RiffInfo info{{f("INAM", "Abc\0"s), f("ICMT", "x\0"s), f("IGNR", "Jazz\0"s)}};
+    Bytes body = concat({to_bytes("INFO"), field("INAM", "Abc\0"s), field("ICMT", "x\0"s), field("IGNR", "Jazz\0"s)});
+    Bytes want = to_bytes("LIST");
+    put_le32(want, static_cast<std::uint32_t>(body.size()));
+    append(want, body);
+    EXPECT_EQ(*render_riff_info_chunk(info), want);
+    EXPECT_EQ(parse_riff_info(ByteView(want).subspan(12)), info);  // round trip
+
+    EXPECT_FALSE(render_riff_info_chunk(RiffInfo{{f("IN", "x")}}));
+}
+
+TEST(RiffInfoText, DecodesUtf8OrLatin1UpToTheTerminator) {
+    EXPECT_EQ(riff_info_text(to_bytes("Caf\xC3\xA9\0junk"s)), "Caf\xC3\xA9");
+    EXPECT_EQ(riff_info_text(to_bytes("Caf\xE9\0"s)), "Caf\xC3\xA9");
+    EXPECT_EQ(riff_info_text(to_bytes("no terminator")), "no terminator");
+    EXPECT_EQ(riff_info_value("Caf\xC3\xA9"), to_bytes("Caf\xC3\xA9\0"s));
+}
+
+TEST(RiffInfoMapping, NamedFieldsBecomeItemsAndOthersAreCarried) {
+    RiffInfo info{{f("INAM", "Title\0"s), f("ICOP", "(c) me\0"s), f("IGNR", "Jazz\0"s), f("IRTD", "153\0"s),
+                   f("ITRK", "7\0"s), f("ISFT", "Encoder\0"s)}};
+    GenericTag tag = riff_info_to_generic(info);
+    EXPECT_EQ(tag.format(), TagFormat::riff_info);
+    const std::vector<GenericItem> want = {{NamedKey::title, TextValue{"Title"}},
+                                           {NamedKey::genre, TextValue{"Jazz"}},
+                                           {NamedKey::rating, TextValue{"153"}},
+                                           {NamedKey::track_number, TextValue{"7"}}};
+    EXPECT_EQ(tag.items(), want);
+    EXPECT_EQ(generic_to_riff_info(tag), info);
+}
+
+TEST(RiffInfoMapping, EditedFieldsKeepTheirPlacesAndFreeTextIsDropped) {
+    // A Latin-1 title that no one edits keeps its stored bytes.
+    RiffInfo info{{f("INAM", "Caf\xE9\0"s), f("IGNR", "Jazz\0"s), f("ICOP", "(c)\0"s), f("IRTD", "51\0"s)}};
+    GenericTag tag = riff_info_to_generic(info);
+
+    tag.remove(NamedKey::genre);
+    EXPECT_TRUE(tag.add_text(NamedKey::genre, "Rock"));
+    tag.remove(NamedKey::rating);
+    EXPECT_TRUE(tag.add_text(std::string("----:com.apple.iTunes:TAGS"), "a; b"));
+    EXPECT_TRUE(tag.add_text(std::string("ISBJ"), "four characters, still free text"));
+    EXPECT_FALSE(tag.add_text(NamedKey::bpm, "120"));
+    EXPECT_TRUE(tag.add_text(NamedKey::comment, "new"));
+
+    EXPECT_EQ(generic_to_riff_info(tag).fields,
+              (std::vector<RiffInfoField>{f("INAM", "Caf\xE9\0"s), f("IGNR", "Rock\0"s), f("ICOP", "(c)\0"s),
+                                          f("ICMT", "new\0"s)}));
+}
+
+TEST(RiffInfoMapping, NewTagWritesItsItemsInOrder) {
+    GenericTag tag(TagFormat::riff_info);
+    tag.add_text(NamedKey::rating, "204");
+    tag.add_text(NamedKey::artist, "Someone");
+    EXPECT_EQ(generic_to_riff_info(tag).fields,
+              (std::vector<RiffInfoField>{f("IRTD", "204\0"s), f("IART", "Someone\0"s)}));
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,227 @@
+// WAV files on the generic road: the reader's checks, the order of the tags,
+// and where a save puts the ID3v2 chunk and the RIFF INFO list.
+#include <gtest/gtest.h>
+
+#include "generic/id3v2_mapping.h"
+#include "generic/riff_info_mapping.h"
+#include "roads/readers/generic_readers.h"
+#include "save/file_image.h"
+#include "save/tag_save.h"
+#include "tags/id3v2/writer.h"
+
+namespace tw {
+namespace {
+
+using namespace std::string_literals;
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const auto& p : parts) append(out, p);
+    return out;
+}
+
+// A chunk with its pad byte (left out when `pad` is false).
+Bytes chunk(std::string_view id, const Bytes& content, bool pad = true) {
+    Bytes out = to_bytes(id);
+    put_le32(out, static_cast<std::uint32_t>(content.size()));
+    append(out, content);
+    if (pad && content.size() % 2 != 0) out.push_back(0);
+    return out;
+}
+
+Bytes fmt_chunk(std::uint16_t channels = 1) {
+    Bytes fmt;
+    put_le16(fmt, 1);  // PCM
+    put_le16(fmt, channels);
+    put_le32(fmt, 8000);
+    put_le32(fmt, 16000);
+    put_le16(fmt, 2);
+    put_le16(fmt, 16);
+    return chunk("fmt ", fmt);
+}
+
+Bytes data_chunk(std::size_t n = 6, bool pad = true) {
+    Bytes samples(n);
+    for (std::size_t i = 0; i < n; ++i) samples[i] = static_cast<std::uint8_t>(0x10 + i);
+    return chunk("data", samples, pad);
+}
+
+// "RIFF", the size of the rest (the file length minus 8), "WAVE", the chunks.
+Bytes wav(std::initializer_list<Bytes> chunks) {
+    Bytes body = concat(chunks);
+    Bytes out = to_bytes("RIFF");
+    put_le32(out, static_cast<std::uint32_t>(body.size() + 4));
+    append(out, "WAVE");
+    append(out, body);
+    return out;
+}
+
+Bytes id3v2_tag(std::vector<id3v2::Frame> frames, std::uint32_t padding) {
+    return *id3v2::render_tag(id3v2::Tag{0, std::move(frames)}, padding);
+}
+id3v2::Frame text_frame(std::string id, std::string text) {
+    return {std::move(id), 0, id3v2::TextContent{id3v2::TextEncoding::utf8, std::move(text)}};
+}
+
+Bytes info_list(std::initializer_list<RiffInfoField> fields) { return *render_riff_info_chunk(RiffInfo{fields}); }
+RiffInfoField f(std::string id, std::string_view value) { return {std::move(id), to_bytes(value)}; }
+
+Result<TaggedFile> read(const Bytes& bytes) { return read_wav_generic(MemorySource(bytes)); }
+
+// Runs the generic save on the bytes; the new file's bytes.
+Result<Bytes> save(const Bytes& original, const TaggedFile& file) {
+    MemorySource source(original);
+    FileImage image(source);
+    TW_CHECK(save_tagged_file(file, image));
+    return image.read_at(0, static_cast<std::size_t>(image.size()));
+}
+
+// The tag rendered as the save renders it.
+Bytes rendered(const GenericTag& tag) { return *id3v2::render_tag(generic_to_id3v2(tag)); }
+
+TEST(WavReader, RefusesWhatIsNotAWaveFile) {
+    Bytes riff_avi = wav({fmt_chunk(), data_chunk()});
+    std::copy_n("AVI ", 4, riff_avi.begin() + 8);
+    Bytes short_fmt = wav({chunk("fmt ", Bytes(8, 1)), data_chunk()});
+    Bytes long_data = wav({fmt_chunk(), data_chunk()});
+    long_data[long_data.size() - 10] = 0xFF;  // the data size's low byte
+    const std::vector<std::pair<Bytes, std::string>> cases = {
+        {{}, "Wav: File is not a RIFF WAVE file"},
+        {to_bytes("RIFX\0\0\0\0WAVE"s), "Wav: File is not a RIFF WAVE file"},
+        {riff_avi, "Wav: File is not a RIFF WAVE file"},
+        {wav({data_chunk()}), "Wav: File has no \"fmt \" chunk"},
+        {short_fmt, "Wav: The \"fmt \" chunk is too short"},
+        {wav({fmt_chunk(0), data_chunk()}), "Wav: The \"fmt \" chunk describes no audio"},
+        {wav({fmt_chunk()}), "Wav: File has no \"data\" chunk"},
+        {long_data, "Wav: The chunk \"data\" runs past the end of the file"},
+        {wav({fmt_chunk(), data_chunk(), chunk("id3 ", to_bytes("not a tag"))}),
+         "Reading: Expected a tag, found invalid data"},
+    };
+    for (const auto& [bytes, message] : cases) {
+        auto got = read(bytes);
+        ASSERT_FALSE(got) << message;
+        EXPECT_EQ(got.error().message, message);
+    }
+}
+
+TEST(WavReader, ListsTheTagsInFileOrderAndToleratesSloppyEnds) {
+    Bytes tag = id3v2_tag({text_frame("TIT2", "T")}, 16);
+    Bytes info = info_list({f("IGNR", "Jazz\0"s)});
+
+    auto info_first = *read(wav({fmt_chunk(), info, data_chunk(), chunk("id3 ", tag)}));
+    ASSERT_EQ(info_first.tags.size(), 2u);
+    EXPECT_EQ(info_first.tags[0].format(), TagFormat::riff_info);
+    EXPECT_EQ(info_first.tags[1].format(), TagFormat::id3v2);
+    EXPECT_EQ(info_first.tags[1].items(), (std::vector<GenericItem>{{NamedKey::title, TextValue{"T"}}}));
+
+    auto id3_first = *read(wav({chunk("ID3 ", tag), fmt_chunk(), data_chunk(), info}));
+    EXPECT_EQ(id3_first.tags[0].format(), TagFormat::id3v2);
+    EXPECT_EQ(id3_first.tags[1].format(), TagFormat::riff_info);
+
+    // A pad byte left out at the end, junk too short for a chunk, a LIST that is not INFO.
+    EXPECT_TRUE(read(wav({fmt_chunk(), data_chunk(5, false)})));
+    auto junk = *read(concat({wav({fmt_chunk(), chunk("LIST", to_bytes("adtlxx")), data_chunk()}), to_bytes("\0\0\0"s)}));
+    EXPECT_TRUE(junk.tags.empty());
+}
+
+TEST(WavSave, MovesTheId3ChunkToTheEndUnderTheUpperCaseName) {
+    // The old chunk sits before "data", named in lower case, with an odd length.
+    Bytes old_tag = id3v2_tag({text_frame("TIT2", "Old"), text_frame("TCON", "Jazz")}, 1);
+    ASSERT_EQ(old_tag.size() % 2, 1u);
+    Bytes info = info_list({f("INAM", "Name\0"s)});
+    Bytes original = wav({fmt_chunk(), chunk("id3 ", old_tag), info, data_chunk()});
+
+    TaggedFile file = *read(original);
+    GenericTag& tag = editable_tag(file);
+    ASSERT_EQ(tag.format(), TagFormat::id3v2);
+    tag.remove(NamedKey::genre);
+    tag.add_text(NamedKey::genre, "Rock");
+    Bytes new_tag = rendered(tag);
+    Bytes want = wav({fmt_chunk(), info, data_chunk(), chunk("ID3 ", new_tag)});
+    EXPECT_EQ(*save(original, file), want);
+
+    // An odd-length tag gets its pad byte, counted in the RIFF size but not in the chunk's.
+    tag.add_text(NamedKey::title, "Od");
+    Bytes odd_tag = rendered(tag);
+    ASSERT_EQ(odd_tag.size() % 2, 1u);
+    Bytes got = *save(original, file);
+    EXPECT_EQ(got, wav({fmt_chunk(), info, data_chunk(), chunk("ID3 ", odd_tag)}));
+    EXPECT_EQ(got.back(), 0);
+}
+
+TEST(WavSave, ATagWithoutFramesOnlyRemovesTheChunkAndFixesTheSize) {
+    Bytes original = wav({fmt_chunk(), chunk("ID3 ", id3v2_tag({text_frame("TBPM", "120")}, 0)), data_chunk()});
+    TaggedFile file = *read(original);
+    editable_tag(file).remove(NamedKey::integer_bpm);
+    EXPECT_EQ(*save(original, file), wav({fmt_chunk(), data_chunk()}));
+
+    // No chunk and no frames: nothing to write but a wrong RIFF size.
+    Bytes wrong_size = wav({fmt_chunk(), data_chunk()});
+    wrong_size[4] = 0;
+    TaggedFile empty = *read(wrong_size);
+    editable_tag(empty);
+    EXPECT_EQ(*save(wrong_size, empty), wav({fmt_chunk(), data_chunk()}));
+}
+
+TEST(WavSave, ANewTagIsAppendedAfterRestoringAMissingPadByte) {
+    Bytes original = wav({fmt_chunk(), data_chunk(5, false)});
+    TaggedFile file = *read(original);
+    GenericTag& tag = editable_tag(file);
+    ASSERT_EQ(tag.format(), TagFormat::id3v2);
+    tag.add_text(NamedKey::integer_bpm, "128");
+    EXPECT_EQ(*save(original, file), wav({fmt_chunk(), data_chunk(5), chunk("ID3 ", rendered(tag))}));
+}
+
+TEST(WavSave, ARatingCannotBeStoredInId3v2) {
+    Bytes original = wav({fmt_chunk(), info_list({f("INAM", "x\0"s)}), data_chunk()});
+    for (bool with_tag : {false, true}) {
+        Bytes bytes = with_tag ? concat({original, chunk("ID3 ", id3v2_tag({text_frame("TIT2", "T")}, 4))}) : original;
+        TaggedFile file = *read(bytes);
+        GenericTag& tag = editable_tag(file);
+        ASSERT_EQ(tag.format(), TagFormat::id3v2);
+        EXPECT_TRUE(tag.add_text(NamedKey::rating, "204"));
+        auto got = save(bytes, file);
+        ASSERT_FALSE(got);
+        EXPECT_EQ(got.error().message, "ID3v2: Attempted to write an invalid frame. ID: \"POPM\", Value: \"Text\"");
+    }
+}
+
+TEST(WavSave, TheInfoListTakesThePlaceOfTheOldOne) {
+    Bytes old_list = info_list({f("INAM", "Name\0"s), f("IGNR", "Jazz\0"s), f("ISFT", "enc\0"s)});
+    Bytes original = wav({fmt_chunk(), chunk("LIST", to_bytes("adtl")), old_list, data_chunk()});
+    TaggedFile file = *read(original);
+    GenericTag& tag = editable_tag(file);
+    ASSERT_EQ(tag.format(), TagFormat::riff_info);  // the only tag, so it is edited
+
+    // Untouched, or touched only by items it cannot hold: written back as read.
+    tag.add_text(std::string("----:com.apple.iTunes:RATING"), "204");
+    EXPECT_EQ(*save(original, file), original);
+
+    tag.add_text(NamedKey::rating, "204");
+    tag.remove(NamedKey::genre);
+    tag.add_text(NamedKey::genre, "Ambient");
+    Bytes new_list = info_list({f("INAM", "Name\0"s), f("IGNR", "Ambient\0"s), f("ISFT", "enc\0"s), f("IRTD", "204\0"s)});
+    EXPECT_EQ(*save(original, file), wav({fmt_chunk(), chunk("LIST", to_bytes("adtl")), new_list, data_chunk()}));
+
+    // Fields without a key stay when every item goes; a list left with no field at all goes.
+    tag.items().clear();
+    EXPECT_EQ(*save(original, file),
+              wav({fmt_chunk(), chunk("LIST", to_bytes("adtl")), info_list({f("ISFT", "enc\0"s)}), data_chunk()}));
+    Bytes genre_only = wav({fmt_chunk(), info_list({f("IGNR", "Jazz\0"s)}), data_chunk()});
+    TaggedFile cleared = *read(genre_only);
+    editable_tag(cleared).remove(NamedKey::genre);
+    EXPECT_EQ(*save(genre_only, cleared), wav({fmt_chunk(), data_chunk()}));
+}
+
+TEST(WavSave, SavingTwiceGivesTheSameBytes) {
+    Bytes original = wav({fmt_chunk(), chunk("id3 ", id3v2_tag({text_frame("TIT2", "T")}, 300)), data_chunk(),
+                          info_list({f("IART", "A\0"s)})});
+    TaggedFile file = *read(original);
+    editable_tag(file).add_text(NamedKey::genre, "Rock");
+    Bytes first = *save(original, file);
+    Bytes second = *save(first, *read(first));
+    EXPECT_EQ(first, second);
+}
+
+}  // namespace
+}  // namespace tw
