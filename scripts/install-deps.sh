@@ -12,8 +12,12 @@ packages=(
   # real encoders and independent readers for fixtures and cross-checks
   ffmpeg lame flac vorbis-tools opus-tools speex wavpack musepack-tools
   python3 python3-mutagen util-linux
-  # a reflink-capable file system (loop-mounted XFS) for the clone path of the safe save
-  xfsprogs
+  # a reflink-capable file system (loop-mounted XFS) for the clone path of the safe save,
+  # and strace to see which calls a save makes
+  xfsprogs strace
+  # the Debian package (cpack reads run-time dependencies with dpkg-shlibdeps and file)
+  # and its test, which renders the manual pages
+  dpkg-dev file man-db groff-base
 )
 
 missing=()

@@ -36,7 +36,7 @@ Result<bool> shift_field(Bytes& data, std::uint64_t at, unsigned width, OffsetSh
                                                     : static_cast<std::uint64_t>(shift.delta);
     if (shift.delta < 0 ? old < magnitude : max - old < magnitude) return fail(kTooMuchData);
     store(data, at, width, shift.delta < 0 ? old - magnitude : old + magnitude);
-    return old != (shift.delta < 0 ? old - magnitude : old + magnitude);
+    return true;
 }
 
 // The content of a full atom after its version and flags.

@@ -147,7 +147,7 @@ TEST(Mp4ItemReading, NumericGenreBecomesGenreText) {
          {Utf8Text{"Blues"}, Utf8Text{"Psybient"}}},
         {"codes 0 and 193 and short values are dropped", data(0, L("\0\0")) + data(0, L("\0\xC1")) + data(0, L("\x05")),
          {}},
-        {"a bad value beside a good one", data(0, L("\0\xC1")) + data(0, L("\0\x09")), {Utf8Text{"Metal"}}},
+        {"a bad value beside a good one", data(0, L("\0\xC1")) + data(0, L("\0\x09")), {Utf8Text{"Jazz"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

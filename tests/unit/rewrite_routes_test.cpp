@@ -205,7 +205,7 @@ TEST(RewriteRoutes, FallsBackToInPlaceWhereARenameWouldLoseSomething) {
                 names.insert("b.mp3");
             }
             if (c.needs_xattrs) {
-                if (!has_user_xattrs(path)) GTEST_SKIP() << "no user extended attributes here";
+                if (!has_user_xattrs(path)) continue;  // no user extended attributes on this file system
                 ASSERT_EQ(::setxattr(path.c_str(), "user.corvid.note", "x", 1, 0), 0);
             }
             const auto inode = inode_of(path);
@@ -215,10 +215,10 @@ TEST(RewriteRoutes, FallsBackToInPlaceWhereARenameWouldLoseSomething) {
             if (c.refuse_files) io.refuse_files_in = folder.path();
             io.emulate_clone = true;
             if (c.refuse.contains("set_owner")) {
-                // A temp file that already has the track's owner needs no chown;
-                // make them differ.
-                ASSERT_EQ(::chown(path.c_str(), ::geteuid() + 1, ::getegid()), ::geteuid() == 0 ? 0 : -1);
-                if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the track another owner";
+                // A temp file that already has the track's owner needs no chown:
+                // give the track another (only root can).
+                if (::geteuid() != 0) continue;
+                ASSERT_EQ(::chown(path.c_str(), 4242, ::getegid()), 0);
             }
             Saved saved = save(path, edit, io);
             ASSERT_TRUE(saved.route.has_value()) << saved.route.error().render();

@@ -126,7 +126,7 @@ TEST(WavReader, ListsTheTagsInFileOrderAndToleratesSloppyEnds) {
 
 TEST(WavSave, MovesTheId3ChunkToTheEndUnderTheUpperCaseName) {
     // The old chunk sits before "data", named in lower case, with an odd length.
-    Bytes old_tag = id3v2_tag({text_frame("TIT2", "Old"), text_frame("TCON", "Jazz")}, 1);
+    Bytes old_tag = id3v2_tag({text_frame("TIT2", "Old"), text_frame("TCON", "Jazz")}, 0);
     ASSERT_EQ(old_tag.size() % 2, 1u);
     Bytes info = info_list({f("INAM", "Name\0"s)});
     Bytes original = wav({fmt_chunk(), chunk("id3 ", old_tag), info, data_chunk()});
@@ -137,15 +137,10 @@ TEST(WavSave, MovesTheId3ChunkToTheEndUnderTheUpperCaseName) {
     tag.remove(NamedKey::genre);
     tag.add_text(NamedKey::genre, "Rock");
     Bytes new_tag = rendered(tag);
-    Bytes want = wav({fmt_chunk(), info, data_chunk(), chunk("ID3 ", new_tag)});
-    EXPECT_EQ(*save(original, file), want);
-
-    // An odd-length tag gets its pad byte, counted in the RIFF size but not in the chunk's.
-    tag.add_text(NamedKey::title, "Od");
-    Bytes odd_tag = rendered(tag);
-    ASSERT_EQ(odd_tag.size() % 2, 1u);
+    ASSERT_EQ(new_tag.size() % 2, 1u);
+    // The pad byte is counted in the RIFF size but not in the chunk's.
     Bytes got = *save(original, file);
-    EXPECT_EQ(got, wav({fmt_chunk(), info, data_chunk(), chunk("ID3 ", odd_tag)}));
+    EXPECT_EQ(got, wav({fmt_chunk(), info, data_chunk(), chunk("ID3 ", new_tag)}));
     EXPECT_EQ(got.back(), 0);
 }
 
@@ -173,9 +168,11 @@ TEST(WavSave, ANewTagIsAppendedAfterRestoringAMissingPadByte) {
 }
 
 TEST(WavSave, ARatingCannotBeStoredInId3v2) {
-    Bytes original = wav({fmt_chunk(), info_list({f("INAM", "x\0"s)}), data_chunk()});
-    for (bool with_tag : {false, true}) {
-        Bytes bytes = with_tag ? concat({original, chunk("ID3 ", id3v2_tag({text_frame("TIT2", "T")}, 4))}) : original;
+    // No tag at all, or an ID3v2 tag beside a RIFF INFO list.
+    const Bytes no_tag = wav({fmt_chunk(), data_chunk()});
+    const Bytes both = wav({fmt_chunk(), info_list({f("INAM", "x\0"s)}), data_chunk(),
+                            chunk("ID3 ", id3v2_tag({text_frame("TIT2", "T")}, 4))});
+    for (const Bytes& bytes : {no_tag, both}) {
         TaggedFile file = *read(bytes);
         GenericTag& tag = editable_tag(file);
         ASSERT_EQ(tag.format(), TagFormat::id3v2);

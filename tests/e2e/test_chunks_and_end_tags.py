@@ -1,0 +1,294 @@
+"""End to end on WAV, AIFF, WavPack, Musepack and Monkey's Audio files (and
+raw AAC, which the MP4 road takes): every command on every fixture, checked
+with independent readers (mutagen, ffprobe, ffmpeg's decoder, chunk lists
+read by hand)."""
+import os
+import unittest
+
+import independent  # first: it loads independent_chunks
+from harness import WriterTestCase, fixture, read_bytes, run_writer
+
+COMMANDS = [
+    ("set-bpm", "0128", {"bpm": 128}),
+    ("set-bpm", None, {}),
+    ("set-rating", "3", {"rating": 3, "rating_raw": 153}),
+    ("set-rating", "0", {}),
+    ("set-genre", "\t Deep House\u00a0", {"genre": "Deep House"}),
+    ("set-genre", "   ", {}),
+    ("set-tags", " Vinyl ,  Jazz", {"tags": "Vinyl; Jazz", "is_vinyl_rip": True}),
+    ("set-tags", ",;/|", {}),
+]
+POPM_TEXT = 'ID3v2: Attempted to write an invalid frame. ID: "POPM", Value: "Text"'
+NOT_SUPPORTED = "Attempted to write a tag to a format that does not support it"
+FREEFORM_TAGS = "----:com.apple.iTunes:TAGS"
+FREEFORM_RATING = "----:com.apple.iTunes:RATING"
+
+
+def chunks(name):
+    return fixture("chunks", name)
+
+
+def run(command, path, value):
+    return run_writer(command, path, *([value] if value is not None else []))
+
+
+def frames_of(view, frame_id, description=None):
+    tag = view["id3v2"]
+    if tag is None:
+        return []
+    return [f for f in tag["frames"] if f[0] == frame_id and (description is None or f[1] == description)]
+
+
+def without_leading_id3v2(case, path):
+    """A copy of `path` without the ID3v2 tag at its start, for reading what
+    mutagen cannot read behind one."""
+    data = read_bytes(path)
+    if data[:3] != b"ID3":
+        return path
+    size = 10 + sum(b << (7 * (3 - i)) for i, b in enumerate(data[6:10]))
+    stripped = os.path.join(case.tmp, "stripped-" + os.path.basename(path))
+    with open(stripped, "wb") as f:
+        f.write(data[size:])
+    return stripped
+
+
+class ChunkContainers(WriterTestCase):
+    """WAV and AIFF: the ID3v2 tag is edited when the file has one or no tag at all; a file that holds only a
+    RIFF INFO list or only AIFF text chunks has that edited instead."""
+
+    EDITED = {"plain.wav": "id3v2", "info.wav": "riff_info", "id3.wav": "id3v2", "id3_first.wav": "id3v2",
+              "plain.aiff": "id3v2", "text.aiff": "aiff_text", "id3.aiff": "id3v2", "plain.aifc": "id3v2"}
+
+    def test_every_command_on_every_fixture(self):
+        for name, edited in self.EDITED.items():
+            for command, value, reported in COMMANDS:
+                with self.subTest(fixture=name, command=command, value=value):
+                    path = self.copy(chunks(name))
+                    original = read_bytes(path)
+                    before = independent.read_fields(path)
+                    result = run(command, path, value)
+                    if edited == "id3v2" and "rating" in reported:
+                        # A POPM frame holds no text: the save fails and leaves the whole file alone.
+                        self.assert_failure(result, POPM_TEXT, path, original)
+                        continue
+                    self.assert_success(result, path, **reported)
+                    independent.assert_clean_edit(self, chunks(name), path)
+                    after = independent.read_fields(path)
+                    self.check_structure(before, after)
+                    if edited == "id3v2":
+                        self.check_id3v2(command, reported, before, after)
+                        # The list or text chunks beside the ID3v2 tag come back as they were read.
+                        self.assertEqual(after.get("info"), before.get("info"))
+                        self.assertEqual(after.get("texts"), before.get("texts"))
+                    elif edited == "riff_info":
+                        self.check_info(command, reported, before, after, original, read_bytes(path))
+                    else:
+                        # No command has a field in AIFF text chunks: they stay as they were, and so does the file.
+                        self.assertEqual(read_bytes(path), original)
+
+    def check_structure(self, before, after):
+        self.assertEqual(after["size_field"], after["length"] - 8)
+        ids = [c for c, _ in after["chunks"]]
+        self.assertNotIn("id3 ", ids)
+        self.assertLessEqual(ids.count("ID3 "), 1)
+        if "ID3 " in ids:
+            self.assertEqual(ids[-1], "ID3 ")
+        audio = [c for c in before["chunks"] if c[0] in ("data", "SSND", "COMM", "fmt ")]
+        self.assertEqual([c for c in after["chunks"] if c[0] in ("data", "SSND", "COMM", "fmt ")], audio)
+
+    def check_id3v2(self, command, reported, before, after):
+        tag = after["id3v2"]
+        if tag is not None:
+            self.assertEqual(tag["version"][:2], (2, 4))
+            self.assertEqual(tag["padding"], 1024)
+        if command == "set-bpm":
+            want = [("TBPM", "", str(reported["bpm"]))] if "bpm" in reported else []
+            self.assertEqual(frames_of(after, "TBPM"), want)
+        elif command == "set-rating":
+            self.assertEqual(frames_of(after, "POPM") + frames_of(after, "TXXX", "RATING"), [])
+        elif command == "set-genre":
+            want = [("TCON", "", reported["genre"])] if "genre" in reported else []
+            self.assertEqual(frames_of(after, "TCON"), want)
+            if "genre" in reported and before.get("info") is None:
+                self.assertEqual(after["ffprobe"].get("genre"), reported["genre"])
+        elif command == "set-tags":
+            want = [("TXXX", FREEFORM_TAGS, reported["tags"])] if "tags" in reported else []
+            self.assertEqual(frames_of(after, "TXXX", FREEFORM_TAGS), want)
+        # A TXXX "TAGS" frame (four-byte description) and frames no command manages are carried over.
+        for kept, description in (("TXXX", "TAGS"), ("PRIV", None), ("COMM", None), ("TIT2", None)):
+            self.assertEqual(frames_of(after, kept, description), frames_of(before, kept, description), kept)
+
+    def check_info(self, command, reported, before, after, original, written):
+        self.assertIsNone(after["id3v2"])  # no ID3v2 chunk is made beside the list
+        fields = list(before["info"])
+        if command == "set-rating" and "rating" in reported:
+            fields.append(("IRTD", str(reported["rating_raw"])))
+            self.assertEqual(after["ffprobe"].get("irtd"), "153")
+        elif command == "set-genre":
+            if "genre" in reported:
+                fields = [(i, reported["genre"] if i == "IGNR" else v) for i, v in fields]
+            else:
+                fields = [f for f in fields if f[0] != "IGNR"]
+            self.assertEqual(after["ffprobe"].get("genre"), reported.get("genre"))
+        else:
+            # The BPM and the keyword list have no field in the list: the file is left as it was.
+            self.assertEqual(written, original)
+        self.assertEqual(after["info"], fields)
+
+    def test_a_tag_chunk_before_the_audio_moves_to_the_end(self):
+        path = self.copy(chunks("id3_first.wav"))
+        before = independent.read_fields(path)
+        self.assert_success(run_writer("set-genre", path, "Rock!"), path, genre="Rock!")
+        data = read_bytes(path)
+        after = independent.read_fields(path)
+        self.assertEqual([c for c, _ in after["chunks"]], ["fmt ", "LIST", "data", "ID3 "])
+        size = after["chunks"][-1][1]
+        self.assertEqual(size % 2, 1)  # 1024 bytes of padding and an odd number of frame bytes
+        self.assertEqual(data[-1], 0)
+        self.assertEqual(len(data), 12 + sum(8 + s + (s & 1) for _, s in after["chunks"]))
+        self.assertEqual(frames_of(after, "TIT2"), frames_of(before, "TIT2"))
+        self.assertEqual(frames_of(after, "TCON"), [("TCON", "", "Rock!")])
+
+    def test_a_tag_that_loses_its_last_frame_loses_its_chunk(self):
+        for name in ("plain.wav", "plain.aiff"):
+            with self.subTest(fixture=name):
+                path = self.copy(chunks(name))
+                original = read_bytes(path)
+                self.assert_success(run_writer("set-bpm", path, "120"), path, bpm=120)
+                self.assertEqual(frames_of(independent.read_fields(path), "TBPM"), [("TBPM", "", "120")])
+                self.assert_success(run_writer("set-bpm", path), path)
+                self.assertEqual(read_bytes(path), original)
+
+    def test_saving_the_same_value_twice_gives_the_same_bytes(self):
+        for name in ("id3.wav", "id3.aiff"):
+            with self.subTest(fixture=name):
+                path = self.copy(chunks(name))
+                self.assert_success(run_writer("set-bpm", path, "99"), path, bpm=99)
+                first = read_bytes(path)
+                self.assert_success(run_writer("set-bpm", path, "99"), path, bpm=99)
+                self.assertEqual(read_bytes(path), first)
+
+    def test_every_extension_of_the_two_containers(self):
+        for name, source in (("x.WAVE", "plain.wav"), ("x.aif", "plain.aiff"), ("x.afc", "plain.aiff"),
+                             ("x.aifc", "plain.aifc"), ("x.AIFF", "id3.aiff")):
+            with self.subTest(name=name):
+                path = self.copy(chunks(source), name)
+                self.assert_success(run_writer("set-genre", path, "Soul"), path, genre="Soul")
+                self.assertEqual(independent.read_fields(path)["ffprobe"].get("genre"), "Soul")
+
+
+class EndTagContainers(WriterTestCase):
+    """WavPack, Musepack and Monkey's Audio: the APE tag is edited (made when the file has no tag); a file whose
+    only tag is an ID3v1 record has that edited."""
+
+    EDITED = {"plain.wv": "ape", "tagged.wv": "ape", "v1.wv": "id3v1", "plain.mpc": "ape", "tagged.mpc": "ape",
+              "plain.ape": "ape", "tagged.ape": "ape", "id3_empty.ape": "ape"}
+    # The APE items each command clears, and the item it writes.
+    MANAGED = {"set-bpm": ({"BPM"}, "BPM", "bpm"), "set-rating": ({"RATING", FREEFORM_RATING}, FREEFORM_RATING,
+                                                                    "rating_raw"),
+               "set-genre": ({"Genre"}, "Genre", "genre"),
+               "set-tags": ({"TAGS", "TAG", "KEYWORDS", FREEFORM_TAGS}, FREEFORM_TAGS, "tags")}
+
+    def test_every_command_on_every_fixture(self):
+        for name, edited in self.EDITED.items():
+            for command, value, reported in COMMANDS:
+                with self.subTest(fixture=name, command=command, value=value):
+                    path = self.copy(chunks(name))
+                    original = read_bytes(path)
+                    before = independent.read_fields(without_leading_id3v2(self, path))
+                    self.assert_success(run(command, path, value), path, **reported)
+                    independent.assert_clean_edit(self, chunks(name), path)
+                    after = independent.read_fields(path)
+                    self.assertFalse(after["leading_id3v2"])  # an ID3v2 tag without frames is removed
+                    want_v1 = before["id3v1"]
+                    if edited == "id3v1" and command == "set-genre":
+                        want_v1 = dict(want_v1, genre=255)  # "Deep House" is not in the ID3v1 list
+                    self.assertEqual(after["id3v1"], want_v1)
+                    if edited == "id3v1":
+                        self.assertIsNone(after["ape"])
+                        if command != "set-genre":
+                            self.assertEqual(read_bytes(path), original)
+                        continue
+                    cleared, item, key = self.MANAGED[command]
+                    want = [i for i in before["ape"] or [] if i[0] not in cleared]
+                    if key in reported:
+                        want.append((item, str(reported[key])))
+                    self.assertEqual(after["ape"] or [], want)
+                    if want:
+                        self.assertEqual(after["ape_flags"], (0xA0000000, 0x80000000))
+                    if not want and not before["ape"]:
+                        # Nothing to write and nothing there before: no tag is made.
+                        self.assertEqual(read_bytes(path), read_bytes(without_leading_id3v2(self, chunks(name))))
+
+    def test_a_leading_id3v2_tag_is_only_ever_removed_from_monkeys_audio(self):
+        plain = read_bytes(chunks("plain.ape"))
+        empty_id3 = b"ID3\x04\x00\x00\x00\x00\x00\x04" + b"\0" * 4
+        framed_id3 = b"ID3\x04\x00\x00\x00\x00\x00\x14" + b"TIT2\x00\x00\x00\x02\x00\x00\x03T" + b"\0" * 8
+        cases = [
+            # Only an empty ID3v2 tag: it is the tag that gets edited, and it may not take frames.
+            ("only_empty.ape", empty_id3 + plain, ["set-genre", "Rock"], NOT_SUPPORTED),
+            ("only_empty.ape", empty_id3 + plain, ["set-genre"], None),
+            ("framed.ape", framed_id3 + read_bytes(chunks("tagged.ape")), ["set-bpm", "120"], NOT_SUPPORTED),
+        ]
+        for name, data, args, failure in cases:
+            with self.subTest(name=name, args=args):
+                path = os.path.join(self.tmp, name)
+                with open(path, "wb") as f:
+                    f.write(data)
+                result = run_writer(args[0], path, *args[1:])
+                if failure:
+                    self.assert_failure(result, failure, path, data)
+                else:
+                    self.assert_success(result, path)
+                    self.assertEqual(read_bytes(path), plain)
+
+    def test_extensions_of_the_family(self):
+        for name, source in (("x.mp+", "tagged.mpc"), ("x.MPP", "plain.mpc"), ("x.WV", "plain.wv"),
+                             ("x.Ape", "plain.ape")):
+            with self.subTest(name=name):
+                path = self.copy(chunks(source), name)
+                self.assert_success(run_writer("set-genre", path, "Soul"), path, genre="Soul")
+                self.assertIn(("Genre", "Soul"), independent.read_apev2(path))
+
+    @unittest.expectedFailure
+    def test_an_ape_tag_whose_header_looks_like_an_id3v1_record(self):
+        # Known fault outside these containers' code (the end-tag locator): this
+        # 131-byte tag has the "TAG" of its "APETAGEX" header exactly 128 bytes
+        # before the end of the file, so it is taken for an ID3v1 record, and
+        # the save writes a record over the tag's header.
+        path = self.copy(chunks("short_tag.wv"))
+        self.assert_success(run_writer("set-genre", path, "Rock"), path, genre="Rock")
+        self.assertEqual(independent.read_apev2(path),
+                         [("Title", "Wv Title"), ("Artist", "Wv Artist"), ("Genre", "Rock")])
+
+
+class RefusalsAndRoads(WriterTestCase):
+    def test_readers_refuse_content_of_another_container(self):
+        truncated = read_bytes(chunks("plain.wav"))[:-100]
+        cases = [
+            ("x.wav", read_bytes(chunks("plain.aiff")), "Wav: File is not a RIFF WAVE file"),
+            ("x.wav", truncated, 'Wav: The chunk "data" runs past the end of the file'),
+            ("x.aiff", read_bytes(chunks("plain.wav")), "Aiff: File is not an AIFF or AIFF-C file"),
+            ("x.ape", read_bytes(chunks("plain.wv")), "Ape: File is not a Monkey's Audio stream"),
+            ("x.mpc", read_bytes(chunks("plain.ape")), "Mpc: File is not a Musepack stream"),
+            ("x.wv", read_bytes(chunks("tagged.mpc")), "WavPack: File is not a WavPack stream"),
+        ]
+        for name, data, line in cases:
+            with self.subTest(name=name, line=line):
+                path = os.path.join(self.tmp, name)
+                with open(path, "wb") as f:
+                    f.write(data)
+                self.assert_failure(run_writer("set-genre", path, "Rock"), line, path, data)
+
+    def test_raw_aac_takes_the_mp4_road_and_stays_untouched(self):
+        # ".aac" names the MP4 family, so the generic road never reads an ADTS stream.
+        path = self.copy(chunks("tagged.aac"))
+        original = read_bytes(path)
+        result = run_writer("set-genre", path, "Rock")
+        self.assertEqual(result.status, 1)
+        self.assertEqual(result.stdout, b"")
+        self.assertEqual(read_bytes(path), original)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,265 @@
+"""End to end on FLAC, Ogg Vorbis, Opus and Speex files: every command on
+every fixture, checked with mutagen, ffprobe, ffmpeg's decoder, flac -t,
+metaflac, ogginfo and opusinfo."""
+import hashlib
+import os
+import unittest
+
+import independent
+import independent_flac_ogg as fo
+from harness import WriterTestCase, fixture, read_bytes, run_writer
+
+FLAC_FIXTURES = ["tagged.flac", "picture.flac", "bare.flac"]
+OGG_FIXTURES = ["vorbis.ogg", "opus.opus", "speex.spx"]
+
+CASES = [
+    ("set-rating", "2", {"rating": 2, "rating_raw": 102}),
+    ("set-rating", "0", {}),
+    ("set-tags", " Vinyl ,  Jazz", {"tags": "Vinyl; Jazz", "is_vinyl_rip": True}),
+    ("set-tags", None, {}),
+    ("set-bpm", "0120", {"bpm": 120}),
+    ("set-genre", "\t Deep House\u00a0", {"genre": "Deep House"}),
+    ("set-genre", "   ", {}),
+]
+
+# Field names the generic tag holds under named keys, compared without regard to case.
+NAMED_FIELDS = {"TITLE", "ARTIST", "ALBUM", "DATE", "COMMENT", "TRACKNUMBER", "GENRE", "BPM", "RATING"}
+ITUNES = "----:com.apple.iTunes:"
+
+
+def fixture_of(name):
+    return fixture("flac_ogg", name)
+
+
+def removal_pass(fields, matches):
+    """Matching fields are swapped to the front and dropped: [A, x, B, x, C] -> [B, A, C]."""
+    fields = list(fields)
+    boundary = 0
+    for i, field in enumerate(fields):
+        if matches(field):
+            fields[i], fields[boundary] = fields[boundary], fields[i]
+            boundary += 1
+    return fields[boundary:]
+
+
+def comment_road_fields(fields, command, reported):
+    """set-rating and set-tags on .flac, .ogg and .opus: the file's own comment block."""
+    if command == "set-rating":
+        fields = removal_pass(fields, lambda f: f[0].upper() == "RATING")
+        if "rating_raw" in reported:
+            fields.append(("RATING", str(reported["rating_raw"])))
+    else:
+        for name in ("TAGS", "TAG", "KEYWORDS", "PODCASTKEYWORDS"):
+            fields = removal_pass(fields, lambda f, name=name: f[0].upper() == name)
+        if "tags" in reported:
+            fields.append(("TAGS", reported["tags"]))
+    return fields
+
+
+def generic_road_fields(fields, command, reported):
+    """Every command through the generic tag: named keys match any case,
+    free-text keys only the same text; an edited tag names its named fields in
+    upper case, an untouched one is written back as read."""
+    def named(name):
+        return lambda f: f[0].upper() == name
+
+    def exact(*names):
+        return lambda f: f[0] in names
+
+    remove, add = [], []
+    if command == "set-bpm":
+        remove = [named("BPM"), exact(ITUNES + "BPM")]
+        add = [("BPM", str(reported["bpm"]))] if "bpm" in reported else []
+    elif command == "set-genre":
+        remove = [named("GENRE")]
+        add = [("GENRE", reported["genre"])] if "genre" in reported else []
+    elif command == "set-rating":
+        remove = [named("RATING"), exact(ITUNES + "RATING")]
+        raw = reported.get("rating_raw")
+        add = [("RATING", str(raw)), (ITUNES + "RATING", str(raw))] if raw else []
+    elif command == "set-tags":
+        remove = [exact("TAGS", "TAG", "KEYWORDS", ITUNES + "TAGS", ITUNES + "TAG", ITUNES + "KEYWORDS")]
+        add = [(ITUNES + "TAGS", reported["tags"])] if "tags" in reported else []
+    kept = [f for f in fields if not any(m(f) for m in remove)]
+    if kept == fields and not add:
+        return fields
+    return [(k.upper() if k.upper() in NAMED_FIELDS else k, v) for k, v in kept] + add
+
+
+def takes_comment_road(name, command):
+    return command in ("set-rating", "set-tags") and os.path.splitext(name)[1] in (".flac", ".ogg", ".opus")
+
+
+def header_packet_count(path):
+    return 3 if path.endswith(".ogg") else 2
+
+
+def audio_pages(path):
+    """The pages after those carrying the header packets."""
+    pages = fo.ogg_pages(path)
+    wanted, done = header_packet_count(path), 0
+    for i, page in enumerate(pages):
+        done += sum(1 for v in page["lacing"] if v < 255)
+        if done >= wanted:
+            return pages[i + 1:]
+    return []
+
+
+def coverart_picture(fields):
+    """What an old COVERART field becomes: a front cover picture."""
+    import base64
+    data = dict(fields).get("COVERART")
+    if data is None:
+        return []
+    mime = dict(fields).get("COVERARTMIME", "")
+    return [(3, mime, "", hashlib.md5(base64.b64decode(data)).hexdigest())]
+
+
+class CommandsOnEveryFixture(WriterTestCase):
+    def run_case(self, name, command, value, reported):
+        path = self.copy(fixture_of(name))
+        before = independent.read_fields(path)
+        args = [command, path] + ([value] if value is not None else [])
+        self.assert_success(run_writer(*args), path, **reported)
+        independent.assert_clean_edit(self, fixture_of(name), path)
+        after = independent.read_fields(path)
+        return path, before, after
+
+    def test_flac(self):
+        for name in FLAC_FIXTURES:
+            for command, value, reported in CASES:
+                with self.subTest(fixture=name, command=command, value=value):
+                    path, before, after = self.run_case(name, command, value, reported)
+                    ok, why = fo.flac_tools_accept(path)
+                    self.assertTrue(ok, why)
+                    fields = before["fields"] or []
+                    expect = (comment_road_fields if takes_comment_road(name, command) else generic_road_fields)(
+                        fields, command, reported)
+                    self.assertEqual(after["fields"], expect)
+                    self.assertEqual(after["vendor"], before["vendor"] or "")
+                    self.assertEqual(after["pictures"], before["pictures"])
+                    # Blocks: the comment block right after STREAMINFO and SEEKTABLE,
+                    # the pictures after it, a PADDING block last (the old one if it was last).
+                    old, new = before["blocks"], after["blocks"]
+                    kept = [b[0] for b in old if b[0] in (0, 3)]
+                    self.assertEqual([b[0] for b in new], kept + [4] + [6] * len(before["pictures"]) + [1])
+                    self.assertEqual([b[2] for b in new], [False] * (len(new) - 1) + [True])
+                    self.assertEqual(new[-1][1], old[-1][1] if old[-1][0] == 1 else 1024)
+
+    def test_ogg(self):
+        for name in OGG_FIXTURES:
+            for command, value, reported in CASES:
+                with self.subTest(fixture=name, command=command, value=value):
+                    path, before, after = self.run_case(name, command, value, reported)
+                    ok, why = fo.ogg_tools_accept(path)
+                    self.assertTrue(ok, why)
+                    # COVERART is read as a picture and written back as METADATA_BLOCK_PICTURE.
+                    fields = [f for f in before["fields"] if f[0].upper() not in ("COVERART", "COVERARTMIME")]
+                    expect = (comment_road_fields if takes_comment_road(name, command) else generic_road_fields)(
+                        fields, command, reported)
+                    self.assertEqual(after["fields"], expect)
+                    self.assertEqual(after["vendor"], before["vendor"])
+                    self.assertEqual(after["pictures"], before["pictures"] + coverart_picture(before["fields"]))
+                    self.check_pages(fixture_of(name), path)
+
+    def check_pages(self, before_path, after_path):
+        pages = fo.ogg_pages(after_path)
+        self.assertTrue(all(p["checksum_ok"] for p in pages))
+        self.assertEqual([p["sequence"] for p in pages], list(range(len(pages))))
+        self.assertEqual(pages[0]["type"], 2)
+        view = lambda p: (p["type"], p["granule"], p["content"])  # noqa: E731
+        self.assertEqual([view(p) for p in audio_pages(after_path)], [view(p) for p in audio_pages(before_path)])
+
+
+class CommentRoadDetails(WriterTestCase):
+    def test_saving_the_same_fields_again_gives_the_same_bytes(self):
+        # (The removal pass of set-rating and set-tags reorders the fields on
+        # every run; the generic road keeps their order.)
+        for name in FLAC_FIXTURES + OGG_FIXTURES:
+            with self.subTest(fixture=name):
+                path = self.copy(fixture_of(name))
+                self.assert_success(run_writer("set-bpm", path, "77"), path, bpm=77)
+                first = read_bytes(path)
+                self.assert_success(run_writer("set-bpm", path, "77"), path, bpm=77)
+                self.assertEqual(read_bytes(path), first)
+
+    def test_a_comment_header_larger_than_a_page(self):
+        text = "x" * 10000
+        for name in ("vorbis.ogg", "opus.opus"):
+            with self.subTest(fixture=name):
+                path = self.copy(fixture_of(name))
+                self.assert_success(run_writer("set-tags", path, text), path, tags=text)
+                independent.assert_clean_edit(self, fixture_of(name), path)
+                ok, why = fo.ogg_tools_accept(path)
+                self.assertTrue(ok, why)
+                self.assertEqual(independent.read_fields(path)["fields"][-1], ("TAGS", text))
+                pages = fo.ogg_pages(path)
+                # The comment packet fills a page (32 lacing values of 255) and ends on the next.
+                self.assertEqual(pages[1]["lacing"], [255] * 32)
+                self.assertEqual((pages[1]["granule"], pages[2]["type"]), (-1, 1))
+
+    def test_a_flac_file_without_comment_block_gets_one_with_an_empty_vendor(self):
+        path = self.copy(fixture_of("bare.flac"))
+        self.assert_success(run_writer("set-tags", path, "a/b"), path, tags="a; b")
+        after = independent.read_fields(path)
+        self.assertEqual((after["vendor"], after["fields"]), ("", [("TAGS", "a; b")]))
+        self.assertEqual(after["blocks"], [(0, 34, False), (4, 21, False), (1, 1024, True)])
+
+    def test_an_empty_id3v2_tag_in_front_goes_on_the_generic_road_only(self):
+        path = self.copy(fixture_of("empty_id3v2_front.flac"))
+        before = read_bytes(path)
+        self.assert_failure(run_writer("set-rating", path, "1"), 'Flac: File missing "fLaC" stream marker', path, before)
+        self.assert_success(run_writer("set-genre", path, "Rock"), path, genre="Rock")
+        self.assertTrue(read_bytes(path).startswith(b"fLaC"))
+        independent.assert_clean_edit(self, fixture_of("empty_id3v2_front.flac"), path)
+        self.assertIn(("GENRE", "Rock"), independent.read_fields(path)["fields"])
+
+
+class Failures(WriterTestCase):
+    def test_content_that_does_not_match_the_extension(self):
+        cases = [
+            ("opus.opus", "opus.ogg", "set-rating", "1", "Vorbis: File missing magic signature"),
+            ("opus.opus", "opus.ogg", "set-bpm", "90", "Vorbis: File missing magic signature"),
+            ("speex.spx", "speex.ogg", "set-tags", "a", "Vorbis: File missing magic signature"),
+            ("vorbis.ogg", "vorbis.opus", "set-rating", "1", "Opus: File missing magic signature"),
+            ("vorbis.ogg", "vorbis.spx", "set-genre", "x", "Speex: File missing magic signature"),
+            ("vorbis.ogg", "vorbis.flac", "set-tags", "a", 'Flac: File missing "fLaC" stream marker'),
+            ("tagged.flac", "flac.ogg", "set-rating", "1", "Page is missing a magic signature"),
+        ]
+        for source, name, command, value, line in cases:
+            with self.subTest(name=name, command=command):
+                path = self.copy(fixture_of(source), name)
+                self.assert_failure(run_writer(command, path, value), line, path, read_bytes(path))
+
+    def test_an_id3v2_tag_with_frames_in_front_of_flac_cannot_be_saved(self):
+        path = self.copy(fixture_of("id3v2_front.flac"))
+        before = read_bytes(path)
+        for command, value, line in [
+            ("set-rating", "2", 'Flac: File missing "fLaC" stream marker'),
+            ("set-tags", "a", 'Flac: File missing "fLaC" stream marker'),
+            ("set-genre", "Rock", "Attempted to write a tag to a format that does not support it"),
+        ]:
+            with self.subTest(command=command):
+                self.assert_failure(run_writer(command, path, value), line, path, before)
+
+    def test_missing_tracks_give_the_bare_system_error(self):
+        for name, command in [("gone.flac", "set-rating"), ("gone.opus", "set-tags"), ("gone.spx", "set-bpm")]:
+            with self.subTest(name=name):
+                path = os.path.join(self.tmp, name)
+                self.assert_failure(run_writer(command, path, "1"), "No such file or directory (os error 2)")
+                self.assertFalse(os.path.exists(path))
+
+    @unittest.skipUnless(os.geteuid() != 0 or os.access("/usr/bin/setpriv", os.X_OK), "needs setpriv")
+    def test_read_only_tracks_are_read_and_then_refused(self):
+        user = 65534 if os.geteuid() == 0 else None
+        for name, command in [("tagged.flac", "set-rating"), ("opus.opus", "set-tags"), ("vorbis.ogg", "set-genre")]:
+            with self.subTest(name=name):
+                path = self.copy(fixture_of(name), "ro_" + name)
+                os.chmod(path, 0o444)
+                before = read_bytes(path)
+                self.assert_failure(run_writer(command, path, "2", user=user), "Permission denied (os error 13)",
+                                    path, before)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,219 @@
+"""End to end on MP4 files: every command on every fixture, on the MP4 road
+(m4a, mp4, aac, alac) and the generic road (m4b, m4r, 3gp, ...), checked with
+independent readers (mutagen, ffprobe, ffmpeg's decoder)."""
+import os
+import unittest
+
+import independent
+import independent_mp4
+from harness import WriterTestCase, fixture, read_bytes, run_writer
+
+ITUNES = "----:com.apple.iTunes:"
+# Every fixture of the MP4 road, each under one of the family's extensions.
+ROAD_FIXTURES = [("tagged_faststart.m4a", "m4a"), ("tagged_moov_last.m4a", "mp4"), ("empty_ilst.m4a", "aac"),
+                 ("no_udta.m4a", "alac"), ("gnre.m4a", "M4A"), ("fragmented.m4a", "m4a"), ("alac.m4a", "m4a")]
+CASES = [
+    ("set-bpm", "0128", {"bpm": 128}),
+    ("set-bpm", None, {}),
+    ("set-rating", "3", {"rating": 3, "rating_raw": 153}),
+    ("set-rating", "0", {}),
+    ("set-genre", "\t Deep House\u00a0", {"genre": "Deep House"}),
+    ("set-genre", "   ", {}),
+    ("set-tags", " Vinyl ,  Jazz", {"tags": "Vinyl; Jazz", "is_vinyl_rip": True}),
+    ("set-tags", ",;/|", {}),
+]
+
+
+def removal_pass(items, key):
+    """Matches swapped to a boundary at the front, then dropped."""
+    items, boundary = list(items), 0
+    for i, item in enumerate(items):
+        if item[0] == key:
+            items[i], items[boundary] = items[boundary], items[i]
+            boundary += 1
+    return items[boundary:]
+
+
+# What each command clears, and the items it writes for a reported value.
+MANAGED = {
+    "set-bpm": (["tmpo", ITUNES + "BPM"],
+                lambda r: [("tmpo", ((21, r["bpm"]),)), (ITUNES + "BPM", ((1, str(r["bpm"])),))] if "bpm" in r else []),
+    "set-rating": (["rate", ITUNES + "RATING"],
+                   lambda r: [(k, ((1, str(r["rating_raw"])),)) for k in ("rate", ITUNES + "RATING")]
+                   if "rating" in r else []),
+    "set-genre": (["\xa9gen"], lambda r: [("\xa9gen", ((1, r["genre"]),))] if "genre" in r else []),
+    "set-tags": ([ITUNES + "TAGS", ITUNES + "TAG", ITUNES + "KEYWORDS"],
+                 lambda r: [(ITUNES + "TAGS", ((1, r["tags"]),))] if "tags" in r else []),
+}
+
+
+def as_read(items):
+    """The item list as the writer reads it: the numeric genre 18 is Rock."""
+    out = []
+    for key, values in items or []:
+        if key == "gnre":
+            names = [(1, "Rock") for kind, v in values if v == b"\x00\x12"]
+            if names:
+                out.append(("\xa9gen", tuple(names)))
+            continue
+        out.append((key, values))
+    return out
+
+
+def expected_items(before, command, reported):
+    cleared, written = MANAGED[command]
+    items = as_read(before)
+    for key in cleared:
+        items = removal_pass(items, key)
+    return items + written(reported)
+
+
+class Mp4Road(WriterTestCase):
+    def test_every_command_on_every_fixture(self):
+        for name, ext in ROAD_FIXTURES:
+            source = fixture("mp4", name)
+            for command, value, reported in CASES:
+                with self.subTest(fixture=name, ext=ext, command=command, value=value):
+                    path = self.copy(source, "track." + ext)
+                    before = independent.read_fields(path)
+                    args = [command, path] + ([value] if value is not None else [])
+                    self.assert_success(run_writer(*args), path, **reported)
+                    independent.assert_clean_edit(self, source, path)
+                    after = independent.read_fields(path)
+                    want = expected_items(before["items"], command, reported)
+                    if before["items"] is None and not want:
+                        self.assertEqual(read_bytes(path), read_bytes(source), "nothing to write changed the file")
+                        continue
+                    self.assertEqual(after["items"] or [], want)
+                    self.assertTrue(all(width in (4, 8) for _, kind, width in after["int_widths"] if kind == 21))
+                    self.assertEqual(after["meta"][-1] if after["meta"][-1] != "free" else after["meta"][-2],
+                                     "ilst" if want else "hdlr")
+                    self.assertEqual(after["meta"][0], "hdlr")
+                    if name == "fragmented.m4a":
+                        listed, moofs = independent_mp4.fragment_index(path)
+                        self.assertEqual(listed, moofs)
+
+    def test_mutagen_sees_the_written_values(self):
+        path = self.copy(fixture("mp4", "tagged_faststart.m4a"), "a.m4a")
+        for args in (["set-bpm", "140"], ["set-rating", "5"], ["set-genre", "Rock; Pop"], ["set-tags", "a/b"]):
+            self.assertEqual(run_writer(args[0], path, args[1]).status, 0)
+        tags = independent.read_fields(path)["tags"]
+        self.assertEqual(tags["tmpo"], [140])
+        self.assertEqual([bytes(v) for v in tags[ITUNES + "BPM"]], [b"140"])
+        self.assertEqual(tags["rate"], ["255"])
+        self.assertEqual([bytes(v) for v in tags[ITUNES + "RATING"]], [b"255"])
+        self.assertEqual(tags["\xa9gen"], ["Rock; Pop"])
+        self.assertEqual([bytes(v) for v in tags[ITUNES + "TAGS"]], [b"a; b"])
+        # Items no command manages are as they were.
+        self.assertEqual([bytes(v) for v in tags[ITUNES + "Bpm"]], [b"99"])
+        self.assertEqual([bytes(v) for v in tags[ITUNES + "rating"]], [b"3"])
+        self.assertEqual(tags["keyw"], ["podcast words"])
+        self.assertEqual(tags["trkn"], [(3, 9)])
+        self.assertEqual(tags["\xa9ART"], ["First Artist", "Second Artist"])
+
+    def test_a_list_that_fits_changes_only_bytes_inside_moov(self):
+        source = fixture("mp4", "tagged_faststart.m4a")
+        path = self.copy(source, "a.m4a")
+        self.assert_success(run_writer("set-genre", path, "Ambient"), path, genre="Ambient")
+        old, new = read_bytes(source), read_bytes(path)
+        self.assertEqual(len(new), len(old))
+        moov = [(off, size) for name, off, size in independent_mp4.top_level(source) if name == "moov"][0]
+        self.assertEqual(new[:moov[0]], old[:moov[0]])
+        self.assertEqual(new[moov[0] + moov[1]:], old[moov[0] + moov[1]:])
+
+    def test_saving_again_gives_the_same_bytes(self):
+        for name in ("empty_ilst.m4a", "tagged_moov_last.m4a", "gnre.m4a"):
+            with self.subTest(fixture=name):
+                path = self.copy(fixture("mp4", name))
+                self.assert_success(run_writer("set-bpm", path, "99"), path, bpm=99)
+                first = read_bytes(path)
+                self.assert_success(run_writer("set-bpm", path, "99"), path, bpm=99)
+                self.assertEqual(read_bytes(path), first)
+
+    def test_a_new_item_list_moves_the_audio_and_its_offsets(self):
+        source = fixture("mp4", "no_udta.m4a")  # moov before mdat, no udta
+        path = self.copy(source, "a.m4a")
+        self.assert_success(run_writer("set-genre", path, "Jazz"), path, genre="Jazz")
+        grown = len(read_bytes(path)) - len(read_bytes(source))
+        ilst = [i for i in independent.read_fields(path)["items"]]
+        self.assertEqual(ilst, [("\xa9gen", ((1, "Jazz"),))])
+        self.assertEqual(grown, 8 + 8 + 16 + 4 + 53)  # ilst + item + data + "Jazz", udta/meta/hdlr
+        independent.assert_clean_edit(self, source, path)
+
+
+class GenericRoadOnMp4(WriterTestCase):
+    """m4b, m4p, m4r, m4v and 3gp files edit the item list through the generic tag."""
+
+    def test_commands(self):
+        for name, as_name in [("book.m4b", "book.m4b"), ("book.m4b", "Book.M4R"), ("tagged_faststart.m4a", "v.m4v"),
+                              ("tagged_moov_last.m4a", "p.m4p"), ("plain.3gp", "plain.3gp")]:
+            source = fixture("mp4", name)
+            for command, value, reported in CASES:
+                with self.subTest(fixture=as_name, command=command, value=value):
+                    path = self.copy(source, as_name)
+                    before = independent.read_fields(path)
+                    args = [command, path] + ([value] if value is not None else [])
+                    self.assert_success(run_writer(*args), path, **reported)
+                    independent.assert_clean_edit(self, source, path)
+                    self.check(command, reported, before, independent.read_fields(path))
+
+    def check(self, command, reported, before, after):
+        items = after["items"] or []
+        keys = [k for k, _ in items]
+
+        def values(key):
+            return [v for k, v in items if k == key]
+
+        if command == "set-bpm":
+            # The integer tempo cannot be expressed as text: it is carried over.
+            self.assertEqual(values("tmpo"), [v for k, v in before["items"] or [] if k == "tmpo"])
+            self.assertEqual(values(ITUNES + "BPM"), [((1, str(reported["bpm"])),)] if "bpm" in reported else [])
+        elif command == "set-rating":
+            want = [((1, str(reported["rating_raw"])),)] if "rating" in reported else []
+            self.assertEqual(values("rate"), want)
+            self.assertEqual(values(ITUNES + "RATING"), want)
+        elif command == "set-genre":
+            self.assertEqual(values("\xa9gen"), [((1, reported["genre"]),)] if "genre" in reported else [])
+        elif command == "set-tags":
+            self.assertEqual(values(ITUNES + "TAGS"), [((1, reported["tags"]),)] if "tags" in reported else [])
+            for gone in ("keyw", ITUNES + "KEYWORDS", ITUNES + "TAG"):
+                self.assertNotIn(gone, keys)
+        # Freeform names are matched to named keys without regard to case.
+        if command == "set-bpm":
+            self.assertNotIn(ITUNES + "Bpm", keys)
+        # Pictures, pairs and the other items stay as read.
+        for kept in ("covr", "trkn", "\xa9nam", "\xa9ART") + (() if command == "set-bpm" else (ITUNES + "Bpm",)):
+            self.assertEqual(values(kept), [v for k, v in before["items"] or [] if k == kept], kept)
+
+
+class OpeningAndFailures(WriterTestCase):
+    def test_failures_name_their_cause_and_leave_files_alone(self):
+        adts = self.copy(fixture("mp4", "adts.aac"), "raw.aac")
+        mp3_as_m4b = self.copy(fixture("mpeg", "plain.mp3"), "x.m4b")
+        dotted = self.copy(fixture("mp4", "book.m4b"), ".m4a")
+        missing = os.path.join(self.tmp, "missing.m4a")
+        cases = [
+            (["set-genre", adts, "Rock"], 'Mp4: File does not begin with an "ftyp" atom', adts),
+            (["set-bpm", mp3_as_m4b, "90"], 'Mp4: File does not begin with an "ftyp" atom', mp3_as_m4b),
+            (["set-rating", dotted, "2"], "No format could be determined from the provided file", dotted),
+            (["set-tags", missing, "a"], f"Unable to open {missing} for writing: No such file or directory (os error 2)",
+             None),
+        ]
+        for args, line, path in cases:
+            with self.subTest(args=args):
+                before = read_bytes(path) if path else None
+                self.assert_failure(run_writer(*args), line, path, before)
+        self.assertFalse(os.path.exists(missing), "a missing track was created")
+
+    @unittest.skipUnless(os.geteuid() == 0 or os.access("/usr/bin/setpriv", os.X_OK), "needs setpriv")
+    def test_read_only_track(self):
+        user = 65534 if os.geteuid() == 0 else None
+        path = self.copy(fixture("mp4", "tagged_faststart.m4a"), "ro.m4a")
+        os.chmod(path, 0o444)
+        before = read_bytes(path)
+        self.assert_failure(run_writer("set-bpm", path, "120", user=user),
+                            f"Unable to open {path} for writing: Permission denied (os error 13)", path, before)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,250 @@
+// FLAC: reading the metadata blocks and the comment writer's block rules, on
+// streams built in memory (layouts the encoder never makes included).
+#include <gtest/gtest.h>
+
+#include "containers/flac_file.h"
+#include "core/byte_reader.h"
+#include "generic/generic_tag.h"
+#include "roads/readers/generic_readers.h"
+#include "save/file_image.h"
+#include "save/flac_comment_writer.h"
+#include "save/tag_save.h"
+#include "tags/flac_picture.h"
+
+namespace tw {
+namespace {
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    append(a, b);
+    return a;
+}
+Bytes B(std::string_view s) { return to_bytes(s); }
+Bytes le32(std::uint32_t v) {
+    Bytes out;
+    put_le32(out, v);
+    return out;
+}
+Bytes counted(std::string_view s) { return le32(static_cast<std::uint32_t>(s.size())) + B(s); }
+Bytes comment_body(std::string_view vendor, const std::vector<std::string>& fields) {
+    Bytes out = counted(vendor) + le32(static_cast<std::uint32_t>(fields.size()));
+    for (const auto& f : fields) out = out + counted(f);
+    return out;
+}
+
+enum : std::uint8_t { SI = 0, PAD = 1, APP = 2, SEEK = 3, VC = 4, CUE = 5, PIC = 6 };
+
+struct Block {
+    std::uint8_t type;
+    Bytes content;
+};
+Block blk(std::uint8_t type, std::size_t n) { return {type, Bytes(n, static_cast<std::uint8_t>(0x40 + type))}; }
+
+const Bytes kAudio = Bytes{0xFF, 0xF8, 0x69, 0x08} + Bytes(300, 0x5A);
+
+Bytes flac(const std::vector<Block>& blocks, const Bytes& audio = kAudio) {
+    Bytes out = B("fLaC");
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const auto n = static_cast<std::uint32_t>(blocks[i].content.size());
+        const std::uint8_t last = i + 1 == blocks.size() ? 0x80 : 0;
+        out = out + Bytes{static_cast<std::uint8_t>(blocks[i].type | last), static_cast<std::uint8_t>(n >> 16),
+                          static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)} +
+              blocks[i].content;
+    }
+    return out + audio;
+}
+
+Bytes picture(std::string_view data) {
+    FlacPicture p;
+    p.type = 3;
+    p.mime = "image/png";
+    p.data = B(data);
+    return *render_flac_picture(p);
+}
+
+Bytes read_all(const ByteSource& s) { return *s.read_at(0, static_cast<std::size_t>(s.size())); }
+
+// The blocks of a written file, as (type, content), checking that only the
+// last carries the last-block flag; and the bytes after them.
+struct Layout {
+    std::vector<std::uint8_t> types;
+    std::vector<Bytes> contents;
+    Bytes audio;
+};
+Layout layout(const Bytes& file) {
+    MemorySource src(file);
+    Layout out;
+    auto blocks = flac::read_blocks(src, 0);
+    EXPECT_TRUE(blocks) << blocks.error().render();
+    if (!blocks) return out;
+    for (std::size_t i = 0; i < blocks->size(); ++i) {
+        const auto& b = (*blocks)[i];
+        EXPECT_EQ(b.last, i + 1 == blocks->size());
+        out.types.push_back(b.type);
+        out.contents.push_back(*src.read_exact(b.content_offset(), b.length, "short"));
+    }
+    out.audio.assign(file.begin() + static_cast<std::ptrdiff_t>(blocks->back().end()), file.end());
+    return out;
+}
+
+Result<Bytes> write(const Bytes& file, const VorbisComments& block) {
+    MemorySource src(file);
+    FileImage image(src);
+    TW_CHECK(write_flac_comments(image, block));
+    return read_all(image);
+}
+
+TEST(FlacWriter, ReplacesCommentAndPictureBlocksAndEndsWithPadding) {
+    const Bytes pic = picture("PNG");
+    const VorbisComments block{"", {{"TITLE", "t"}}, {pic}};
+    const Bytes comment = comment_body("", {"TITLE=t"});
+    struct Case {
+        const char* name;
+        std::vector<Block> before;
+        std::vector<std::uint8_t> after;
+    };
+    const std::vector<Case> cases = {
+        {"encoder layout", {blk(SI, 34), blk(SEEK, 18), {VC, comment_body("", {"A=1"})}, {PIC, pic}, blk(PAD, 100)},
+         {SI, SEEK, VC, PIC, PAD}},
+        {"comment last", {blk(SI, 34), {VC, comment_body("", {})}}, {SI, VC, PIC, PAD}},
+        {"streaminfo only", {blk(SI, 34)}, {SI, VC, PIC, PAD}},
+        {"padding in the middle and at the end", {blk(SI, 34), blk(PAD, 10), blk(APP, 6), blk(PAD, 20)},
+         {SI, VC, PIC, APP, PAD}},
+        {"picture first, cuesheet, comment last", {blk(SI, 34), {PIC, pic}, blk(CUE, 12), {VC, comment_body("", {})}},
+         {SI, VC, PIC, CUE, PAD}},
+        {"application last", {blk(SI, 34), blk(APP, 6)}, {SI, VC, PIC, APP, PAD}},
+    };
+    for (const auto& c : cases) {
+        auto written = write(flac(c.before), block);
+        ASSERT_TRUE(written) << c.name << ": " << written.error().render();
+        Layout after = layout(*written);
+        EXPECT_EQ(after.types, c.after) << c.name;
+        EXPECT_EQ(after.audio, kAudio) << c.name;
+        for (std::size_t i = 0; i < after.types.size(); ++i) {
+            if (after.types[i] == VC) {
+                EXPECT_EQ(after.contents[i], comment) << c.name;
+            } else if (after.types[i] == PIC) {
+                EXPECT_EQ(after.contents[i], pic) << c.name;
+            }
+        }
+        // Blocks that stay keep their content; a last padding block keeps its size.
+        for (const Block& b : c.before) {
+            if (b.type == SI || b.type == SEEK || b.type == APP || b.type == CUE) {
+                EXPECT_NE(std::find(after.contents.begin(), after.contents.end(), b.content), after.contents.end()) << c.name;
+            }
+        }
+        const bool padding_was_last = c.before.back().type == PAD;
+        EXPECT_EQ(after.contents.back(), padding_was_last ? c.before.back().content : Bytes(1024, 0)) << c.name;
+    }
+}
+
+TEST(FlacWriter, VendorComesFromTheFilesBlockWhenItIsUtf8) {
+    struct Case {
+        const char* name;
+        std::vector<Block> blocks;
+        const char* written;
+    };
+    const std::vector<Case> cases = {
+        {"file vendor", {blk(SI, 34), {VC, comment_body("reference libFLAC", {})}}, "reference libFLAC"},
+        {"vendor not UTF-8", {blk(SI, 34), {VC, comment_body("bad \xff", {})}}, ""},
+        {"no comment block", {blk(SI, 34)}, "block vendor"},
+    };
+    for (const auto& c : cases) {
+        auto written = write(flac(c.blocks), VorbisComments{"block vendor", {{"A", "1"}, {"EMPTY", ""}}, {}});
+        ASSERT_TRUE(written) << c.name;
+        Layout after = layout(*written);
+        EXPECT_EQ(after.contents[1], comment_body(c.written, {"A=1"})) << c.name;
+    }
+}
+
+TEST(FlacWriter, RefusesBeforeChangingAnything) {
+    const Bytes id3 = B("ID3") + Bytes{4, 0, 0, 0, 0, 0, 0};
+    const VorbisComments small{"", {{"A", "1"}}, {}};
+    const VorbisComments huge_field{"", {{"A", std::string(0x1000000, 'x')}}, {}};
+    const VorbisComments huge_picture{"", {}, {Bytes(0x1000000, 1)}};
+    Bytes cut_short = flac({blk(SI, 34), blk(PAD, 10)}, {});
+    cut_short.resize(cut_short.size() - 3);
+    struct Case {
+        const char* name;
+        Bytes file;
+        const VorbisComments& block;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"ID3v2 in front", id3 + flac({blk(SI, 34)}), small, kFlacMissingMarker},
+        {"no marker", B("fLaX") + Bytes(40, 0), small, kFlacMissingMarker},
+        {"first block not STREAMINFO", flac({blk(PAD, 34)}), small, kFlacMissingStreamInfo},
+        {"marker only", B("fLaC"), small, kFlacMissingStreamInfo},
+        {"block past the end", cut_short, small, kInvalidSize},
+        {"comment block of 2^24 bytes", flac({blk(SI, 34)}), huge_field, kTooMuchData},
+        {"picture block of 2^24 bytes", flac({blk(SI, 34)}), huge_picture, kTooMuchData},
+    };
+    for (const auto& c : cases) {
+        MemorySource src(c.file);
+        FileImage image(src);
+        auto result = write_flac_comments(image, c.block);
+        ASSERT_FALSE(result) << c.name;
+        EXPECT_EQ(result.error().message, c.error) << c.name;
+        EXPECT_TRUE(image.unchanged()) << c.name;
+    }
+}
+
+TEST(FlacReader, ReadsLeadingId3v2CommentsAndPicturesInOrder) {
+    const Bytes id3 = B("ID3") + Bytes{4, 0, 0, 0, 0, 0, 20} + B("TIT2") + Bytes{0, 0, 0, 2, 0, 0, 3, 'x'} + Bytes(8, 0);
+    const Bytes block_pic = picture("BLOCK");
+    const Bytes field_pic = picture("FIELD");
+    const Bytes file = id3 + flac({blk(SI, 34),
+                                   {VC, comment_body("v", {"TITLE=t", "METADATA_BLOCK_PICTURE=" + base64_encode(field_pic)})},
+                                   {PIC, block_pic},
+                                   blk(PAD, 8)});
+    MemorySource src(file);
+    auto read = read_flac_file(src);
+    ASSERT_TRUE(read) << read.error().render();
+    ASSERT_TRUE(read->id3v2);
+    EXPECT_EQ(read->id3v2->end, id3.size());
+    EXPECT_TRUE(read->has_comment_block);
+    EXPECT_EQ(read->comments, (VorbisComments{"v", {{"TITLE", "t"}}, {block_pic, field_pic}}));
+
+    // On the generic road the ID3v2 tag comes first, and the comments are the tag to edit.
+    TaggedFile tagged = *read_flac_generic(src);
+    ASSERT_EQ(tagged.tags.size(), 2u);
+    EXPECT_EQ(tagged.tags[0].format(), TagFormat::id3v2);
+    EXPECT_EQ(editable_tag(tagged).format(), TagFormat::vorbis_comments);
+
+    // Pictures alone make a tag; a file with nothing gets a new one to edit.
+    MemorySource pictures_only(flac({blk(SI, 34), {PIC, block_pic}}));
+    EXPECT_EQ(read_flac_generic(pictures_only)->tags.size(), 1u);
+    MemorySource bare(flac({blk(SI, 34)}));
+    TaggedFile nothing = *read_flac_generic(bare);
+    EXPECT_TRUE(nothing.tags.empty());
+    EXPECT_EQ(editable_tag(nothing).format(), TagFormat::vorbis_comments);
+
+    MemorySource not_flac(B("OggS") + Bytes(60, 0));
+    EXPECT_EQ(read_flac_file(not_flac).error().message, kFlacMissingMarker);
+}
+
+TEST(FlacGenericSave, AnEmptyLeadingId3v2TagGoesAndOneWithFramesIsRefused) {
+    const Bytes empty_id3 = B("ID3") + Bytes{4, 0, 0, 0, 0, 0, 16} + Bytes(16, 0);
+    const Bytes id3_with_frame = B("ID3") + Bytes{4, 0, 0, 0, 0, 0, 20} + B("TIT2") + Bytes{0, 0, 0, 2, 0, 0, 3, 'x'} + Bytes(8, 0);
+    const std::vector<Block> blocks = {blk(SI, 34), {VC, comment_body("enc", {"GENRE=Jazz"})}, blk(PAD, 64)};
+    {
+        MemorySource src(empty_id3 + flac(blocks));
+        TaggedFile file = *read_flac_generic(src);
+        GenericTag& tag = editable_tag(file);
+        tag.remove(NamedKey::genre);
+        tag.add_text(NamedKey::genre, "Rock");
+        FileImage image(src);
+        ASSERT_TRUE(save_tagged_file(file, image));
+        Layout after = layout(read_all(image));
+        EXPECT_EQ(after.types, (std::vector<std::uint8_t>{SI, VC, PAD}));
+        EXPECT_EQ(after.contents[1], comment_body("enc", {"GENRE=Rock"}));
+    }
+    {
+        MemorySource src(id3_with_frame + flac(blocks));
+        TaggedFile file = *read_flac_generic(src);
+        FileImage image(src);
+        EXPECT_EQ(save_tagged_file(file, image).error().message, kFormatNotSupported);
+    }
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,412 @@
+// Ogg: pages and their checksum, header packets of each codec, and the
+// comment writer's paging, on streams built in memory (pagings an encoder
+// never makes included).
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "containers/ogg_file.h"
+#include "containers/ogg_packets.h"
+#include "containers/ogg_page.h"
+#include "core/byte_reader.h"
+#include "roads/readers/generic_readers.h"
+#include "save/file_image.h"
+#include "save/ogg_comment_writer.h"
+#include "save/ogg_header_pages.h"
+
+namespace tw {
+namespace {
+
+using namespace tw::ogg;
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    append(a, b);
+    return a;
+}
+Bytes B(std::string_view s) { return to_bytes(s); }
+Bytes le32(std::uint32_t v) {
+    Bytes out;
+    put_le32(out, v);
+    return out;
+}
+Bytes counted(std::string_view s) { return le32(static_cast<std::uint32_t>(s.size())) + B(s); }
+Bytes comment_body(std::string_view vendor, const std::vector<std::string>& fields) {
+    Bytes out = counted(vendor) + le32(static_cast<std::uint32_t>(fields.size()));
+    for (const auto& f : fields) out = out + counted(f);
+    return out;
+}
+Bytes pattern(std::size_t n, std::uint8_t seed) {
+    Bytes out(n);
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(seed + i * 7);
+    return out;
+}
+
+// Header packets of the three codecs.
+Bytes vorbis_id() { return B(std::string_view("\x01vorbis", 7)) + Bytes(23, 1); }
+Bytes vorbis_comment(std::string_view vendor, const std::vector<std::string>& fields) {
+    return B(std::string_view("\x03vorbis", 7)) + comment_body(vendor, fields) + Bytes{1};
+}
+Bytes vorbis_setup() { return B(std::string_view("\x05vorbis", 7)) + pattern(3000, 5); }
+Bytes opus_head() { return B("OpusHead") + Bytes(11, 1); }
+Bytes opus_tags(std::string_view vendor, const std::vector<std::string>& fields) {
+    return B("OpusTags") + comment_body(vendor, fields);
+}
+Bytes speex_header() { return B("Speex   ") + Bytes(72, 1); }
+
+constexpr std::uint32_t kSerial = 0x1234;
+constexpr std::uint32_t kOtherSerial = 0x9999;
+
+// A page as a test lays it out: pieces of packets, each ending its packet or
+// not; the segment table, sequence numbers and continuation flags follow.
+struct Piece {
+    Bytes data;
+    bool ends = true;
+};
+struct PageSpec {
+    std::vector<Piece> pieces;
+    std::uint64_t granule = 0;
+    std::uint8_t flags = 0;  // beginning or end of stream
+    std::uint32_t serial = kSerial;
+};
+
+Bytes stream(const std::vector<PageSpec>& pages) {
+    std::map<std::uint32_t, std::uint32_t> sequence;
+    std::map<std::uint32_t, bool> open_packet;
+    Bytes out;
+    for (const PageSpec& spec : pages) {
+        PageHeader h;
+        h.serial = spec.serial;
+        h.sequence = sequence[spec.serial]++;
+        h.granule = spec.granule;
+        h.header_type = static_cast<std::uint8_t>(spec.flags | (open_packet[spec.serial] ? kContinuedPacket : 0));
+        Bytes content;
+        for (const Piece& p : spec.pieces) {
+            h.lacing.insert(h.lacing.end(), p.data.size() / 255, 255);
+            if (p.ends) h.lacing.push_back(static_cast<std::uint8_t>(p.data.size() % 255));
+            content = content + p.data;
+        }
+        open_packet[spec.serial] = !spec.pieces.back().ends;
+        out = out + render_page(h, content);
+    }
+    return out;
+}
+
+struct StoredPage {
+    PageHeader header;
+    Bytes content;
+    bool checksum_ok;
+};
+std::vector<StoredPage> pages_of(const Bytes& file) {
+    MemorySource src(file);
+    std::vector<StoredPage> out;
+    std::uint64_t at = 0;
+    while (at < file.size()) {
+        auto h = read_page_header(src, at);
+        EXPECT_TRUE(h) << "page at " << at;
+        if (!h) break;
+        Bytes whole = *src.read_exact(at, h->total_length(), "short");
+        out.push_back({*h, Bytes(whole.begin() + static_cast<std::ptrdiff_t>(h->header_length()), whole.end()),
+                       page_checksum(whole) == h->checksum});
+        at += h->total_length();
+    }
+    return out;
+}
+// Every packet of the first stream.
+std::vector<Bytes> packets_of(const Bytes& file) {
+    MemorySource src(file);
+    return read_header_packets(src, 1000)->packets;
+}
+
+Bytes read_all(const ByteSource& s) { return *s.read_at(0, static_cast<std::size_t>(s.size())); }
+
+// Audio pages: one packet each, the last flagged end of stream.
+std::vector<PageSpec> audio_pages(std::size_t n, std::uint32_t serial = kSerial) {
+    std::vector<PageSpec> out;
+    for (std::size_t i = 0; i < n; ++i)
+        out.push_back({{{pattern(400 + i, static_cast<std::uint8_t>(i))}}, 1000 * (i + 1),
+                       static_cast<std::uint8_t>(i + 1 == n ? kEndOfStream : 0), serial});
+    return out;
+}
+std::vector<PageSpec> with_audio(std::vector<PageSpec> headers, std::size_t audio) {
+    auto more = audio_pages(audio);
+    headers.insert(headers.end(), more.begin(), more.end());
+    return headers;
+}
+
+TEST(OggPage, ChecksumIsTheUnreflectedCrc32) {
+    EXPECT_EQ(crc32(B("123456789")), 0x89A1897Fu);
+    // The eight-byte steps agree with the plain bitwise definition at every length.
+    auto bitwise = [](ByteView data) {
+        std::uint32_t c = 0;
+        for (std::uint8_t b : data) {
+            c ^= std::uint32_t{b} << 24;
+            for (int i = 0; i < 8; ++i) c = (c & 0x80000000u) ? (c << 1) ^ 0x04C11DB7u : c << 1;
+        }
+        return c;
+    };
+    const Bytes data = pattern(100, 3);
+    for (std::size_t n = 0; n <= data.size(); ++n) EXPECT_EQ(crc32(ByteView(data).first(n)), bitwise(ByteView(data).first(n)));
+
+    const Bytes page = stream({{{{B("x")}}, 0, kBeginningOfStream}});
+    auto changed = [&](std::size_t at, std::uint8_t value) {
+        Bytes out = page;
+        out[at] = value;
+        return out;
+    };
+    struct Case {
+        Bytes bytes;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {page, nullptr},
+        {changed(page.size() - 1, 'y'), kBadPageChecksum},
+        {changed(4, 1), kBadPageVersion},
+        {Bytes(page.begin(), page.end() - 1), kTruncatedPage},
+        {Bytes(page.begin(), page.begin() + 20), kTruncatedPage},
+        {B("RIFF") + Bytes(40, 0), kMissingPageMagic},
+    };
+    for (const auto& c : cases) {
+        MemorySource src(c.bytes);
+        auto read = read_page(src, 0);
+        EXPECT_EQ(read ? std::string() : read.error().message, c.error ? std::string(c.error) : std::string());
+    }
+}
+
+TEST(OggHeaderPages, PacketsStartPagesAndSplitAt8160Bytes) {
+    struct Expected {
+        std::uint8_t type;
+        std::uint64_t granule;
+        std::size_t data;
+        std::uint8_t last_lacing;
+    };
+    struct Case {
+        std::size_t length;
+        std::vector<Expected> pages;
+    };
+    const std::uint64_t none = kNoGranule;
+    const std::vector<Case> cases = {
+        {0, {{0, 0, 0, 0}}},
+        {254, {{0, 0, 254, 254}}},
+        {255, {{0, 0, 255, 0}}},
+        {8160, {{0, none, 8160, 255}, {kContinuedPacket, 0, 0, 0}}},
+        {8161, {{0, none, 8160, 255}, {kContinuedPacket, 0, 1, 1}}},
+        {20000, {{0, none, 8160, 255}, {kContinuedPacket, none, 8160, 255}, {kContinuedPacket, 0, 3680, 110}}},
+    };
+    for (const auto& c : cases) {
+        HeaderPages built;
+        built.serial = kSerial;
+        built.count = 1;  // not the stream's first page
+        const Bytes packet = pattern(c.length, 9);
+        append_packet_pages(built, packet);
+        auto pages = pages_of(built.bytes);
+        ASSERT_EQ(pages.size(), c.pages.size()) << c.length;
+        EXPECT_EQ(built.count, 1 + c.pages.size());
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            const auto& h = pages[i].header;
+            EXPECT_TRUE(pages[i].checksum_ok);
+            EXPECT_EQ(h.sequence, 1 + i);
+            EXPECT_EQ(h.serial, kSerial);
+            EXPECT_EQ(h.header_type, c.pages[i].type) << c.length << " page " << i;
+            EXPECT_EQ(h.granule, c.pages[i].granule) << c.length << " page " << i;
+            EXPECT_EQ(pages[i].content.size(), c.pages[i].data) << c.length << " page " << i;
+            EXPECT_EQ(h.lacing.back(), c.pages[i].last_lacing) << c.length << " page " << i;
+        }
+        EXPECT_EQ(packets_of(built.bytes), std::vector<Bytes>{packet});
+    }
+    HeaderPages first;
+    append_packet_pages(first, vorbis_id());
+    EXPECT_EQ(pages_of(first.bytes)[0].header.header_type, kBeginningOfStream);
+}
+
+TEST(OggReader, EachCodecsReaderRefusesTheOthers) {
+    const Bytes vorbis = stream(with_audio({{{{vorbis_id()}}, 0, kBeginningOfStream},
+                                            {{{vorbis_comment("v", {"A=1"})}, {vorbis_setup()}}}}, 1));
+    const Bytes opus = stream(with_audio({{{{opus_head()}}, 0, kBeginningOfStream}, {{{opus_tags("v", {"A=1"})}}}}, 1));
+    const Bytes speex = stream(with_audio({{{{speex_header()}}, 0, kBeginningOfStream}, {{{comment_body("v", {"A=1"})}}}}, 1));
+    struct Case {
+        const Bytes& file;
+        Container reader;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {vorbis, Container::vorbis, nullptr},
+        {opus, Container::opus, nullptr},
+        {speex, Container::speex, nullptr},
+        {opus, Container::vorbis, "Vorbis: File missing magic signature"},
+        {speex, Container::vorbis, "Vorbis: File missing magic signature"},
+        {vorbis, Container::opus, "Opus: File missing magic signature"},
+        {vorbis, Container::speex, "Speex: File missing magic signature"},
+    };
+    for (const auto& c : cases) {
+        MemorySource src(c.file);
+        auto read = read_ogg_file(src, c.reader);
+        if (c.error) {
+            ASSERT_FALSE(read) << c.error;
+            EXPECT_EQ(read.error().message, c.error);
+        } else {
+            ASSERT_TRUE(read) << read.error().render();
+            EXPECT_EQ(read->comments, (VorbisComments{"v", {{"A", "1"}}, {}}));
+            auto tagged = read_ogg_generic(src, c.reader);
+            ASSERT_TRUE(tagged);
+            EXPECT_EQ(tagged->container, c.reader);
+            ASSERT_EQ(tagged->tags.size(), 1u);
+        }
+    }
+    MemorySource one_packet(stream({{{{opus_head()}}, 0, kBeginningOfStream | kEndOfStream}}));
+    EXPECT_EQ(read_ogg_file(one_packet, Container::opus).error().message, kExpectedMetadataPacket);
+}
+
+struct Written {
+    Bytes file;
+    bool audio_kept;  // the pages after the headers are one kept range of the old file
+};
+Result<Written> write(const Bytes& file, const VorbisComments& block, Container codec) {
+    MemorySource src(file);
+    FileImage image(src);
+    TW_CHECK(write_ogg_comments(image, block, codec));
+    const auto& last = image.pieces().back();
+    return Written{read_all(image), last.kind == FileImage::Piece::Kind::kept && last.offset + last.length == file.size()};
+}
+
+TEST(OggWriter, CommentAndSetupSharingAPageAreSplitAndLaterPagesRenumbered) {
+    const std::vector<PageSpec> headers = {{{{vorbis_id()}}, 0, kBeginningOfStream},
+                                           {{{vorbis_comment("Xiph vendor", {"TITLE=t", "rating=1"})}, {vorbis_setup()}}}};
+    const Bytes before = stream(with_audio(headers, 4));
+    VorbisComments block{"ignored", {{"TITLE", "t"}, {"RATING", "102"}}, {}};
+    auto written = write(before, block, Container::vorbis);
+    ASSERT_TRUE(written) << written.error().render();
+    EXPECT_FALSE(written->audio_kept);
+
+    auto old_pages = pages_of(before);
+    auto pages = pages_of(written->file);
+    ASSERT_EQ(pages.size(), old_pages.size() + 1);
+    const Bytes comment = vorbis_comment("Xiph vendor", {"TITLE=t", "RATING=102"});
+    EXPECT_EQ(pages[1].content, comment);  // ends its page, framing bit last
+    EXPECT_EQ(pages[2].content, vorbis_setup());
+    EXPECT_EQ(pages[2].header.header_type, 0);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_TRUE(pages[i].checksum_ok) << i;
+        EXPECT_EQ(pages[i].header.sequence, i);
+        EXPECT_EQ(pages[i].header.serial, kSerial);
+    }
+    for (std::size_t i = 2; i < old_pages.size(); ++i) {
+        EXPECT_EQ(pages[i + 1].content, old_pages[i].content);
+        EXPECT_EQ(pages[i + 1].header.granule, old_pages[i].header.granule);
+        EXPECT_EQ(pages[i + 1].header.header_type, old_pages[i].header.header_type);
+    }
+
+    // Written again with the same fields, nothing changes any more, and the
+    // audio pages stay where they are.
+    auto again = write(written->file, block, Container::vorbis);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->audio_kept);
+    EXPECT_EQ(again->file, written->file);
+}
+
+TEST(OggWriter, ACommentPacketLargerThanAPageSpansSeveralAndItsVendorStays) {
+    const Bytes before = stream(with_audio({{{{opus_head()}}, 0, kBeginningOfStream}, {{{opus_tags("libopus 1.3", {"A=1"})}}}}, 3));
+    const std::string big(9000, 'x');
+    VorbisComments block{"", {{"A", "1"}, {"LYRICS", big}}, {B("PICTURE")}};
+    auto written = write(before, block, Container::opus);
+    ASSERT_TRUE(written) << written.error().render();
+    EXPECT_FALSE(written->audio_kept);
+    auto pages = pages_of(written->file);
+    ASSERT_EQ(pages.size(), 1 + 2 + 3u);
+    EXPECT_EQ(pages[1].header.granule, kNoGranule);
+    EXPECT_EQ(pages[2].header.header_type, kContinuedPacket);
+    EXPECT_EQ(pages[2].header.granule, 0u);
+    const std::vector<Bytes> packets = packets_of(written->file);
+    // No framing bit for Opus; the picture comes last as a field.
+    EXPECT_EQ(packets[1], opus_tags("libopus 1.3", {"A=1", "LYRICS=" + big, "METADATA_BLOCK_PICTURE=UElDVFVSRQ=="}));
+    for (const auto& p : pages) EXPECT_TRUE(p.checksum_ok);
+    EXPECT_EQ(pages.back().header.sequence, 5u);
+}
+
+TEST(OggWriter, KeepsAudioThatSharedTheLastHeaderPageAndOtherStreamsPages) {
+    // The setup packet's page also starts the first audio packet, which
+    // ends on the next page; another stream's pages are interleaved.
+    const Bytes audio_start = pattern(300, 1), audio_rest = pattern(50, 2);
+    const Bytes before = stream({
+        {{{vorbis_id()}}, 0, kBeginningOfStream},
+        {{{B("other stream header")}}, 0, kBeginningOfStream, kOtherSerial},
+        {{{vorbis_comment("v", {})}, {vorbis_setup()}, {Bytes(audio_start.begin(), audio_start.begin() + 255), false}}, 0},
+        {{{Bytes(audio_start.begin() + 255, audio_start.end()) + audio_rest}}, 2000},
+        {{{B("other stream data")}}, 500, kEndOfStream, kOtherSerial},
+        {{{pattern(90, 3)}}, 3000, kEndOfStream},
+    });
+    auto written = write(before, VorbisComments{"", {{"A", "1"}}, {}}, Container::vorbis);
+    ASSERT_TRUE(written) << written.error().render();
+
+    std::vector<Bytes> old_packets = packets_of(before), new_packets = packets_of(written->file);
+    ASSERT_EQ(new_packets.size(), old_packets.size());
+    EXPECT_EQ(new_packets[1], vorbis_comment("v", {"A=1"}));
+    new_packets[1] = old_packets[1];
+    EXPECT_EQ(new_packets, old_packets);
+
+    std::vector<std::uint32_t> ours, others;
+    for (const auto& p : pages_of(written->file)) {
+        EXPECT_TRUE(p.checksum_ok);
+        (p.header.serial == kSerial ? ours : others).push_back(p.header.sequence);
+    }
+    EXPECT_EQ(ours, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(others, (std::vector<std::uint32_t>{0, 1}));
+    // The page left with the start of the audio packet has no packet ending on it.
+    auto pages = pages_of(written->file);
+    EXPECT_EQ(pages[1].header.serial, kOtherSerial);
+    EXPECT_EQ(pages[4].header.granule, kNoGranule);
+    EXPECT_EQ(pages[5].header.header_type, kContinuedPacket);
+}
+
+TEST(OggWriter, ADamagedAudioPageStaysDetectablyDamaged) {
+    Bytes before = stream(with_audio({{{{vorbis_id()}}, 0, kBeginningOfStream}, {{{vorbis_comment("v", {})}, {vorbis_setup()}}}}, 3));
+    auto old_pages = pages_of(before);
+    const std::size_t damaged_at = before.size() - old_pages.back().header.total_length() - 5;  // inside the middle audio page
+    before[damaged_at] ^= 0xFF;
+    auto written = write(before, VorbisComments{"", {{"A", "1"}}, {}}, Container::vorbis);
+    ASSERT_TRUE(written);
+    std::vector<bool> ok;
+    for (const auto& p : pages_of(written->file)) ok.push_back(p.checksum_ok);
+    EXPECT_EQ(ok, (std::vector<bool>{true, true, true, true, false, true}));
+}
+
+TEST(OggWriter, RefusesBeforeChangingAnything) {
+    const Bytes opus_without_signature =
+        stream({{{{opus_head()}}, 0, kBeginningOfStream}, {{{B("OpusTagX") + comment_body("v", {})}}}});
+    const Bytes vorbis_without_setup =
+        stream({{{{vorbis_id()}}, 0, kBeginningOfStream}, {{{vorbis_comment("v", {})}}, 0, kEndOfStream}});
+    const Bytes opus_head_only = stream({{{{opus_head()}}, 0, kBeginningOfStream | kEndOfStream}});
+    Bytes damaged_header = stream({{{{opus_head()}}, 0, kBeginningOfStream}, {{{opus_tags("v", {})}}}});
+    damaged_header.back() ^= 1;
+    struct Case {
+        const char* name;
+        Bytes file;
+        Container codec;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"comment signature", opus_without_signature, Container::opus, kCommentSignatureMissing},
+        {"one packet", opus_head_only, Container::opus, kExpectedMetadataPacket},
+        {"no setup packet", vorbis_without_setup, Container::vorbis, kExpectedMetadataPacket},
+        {"not a page", B("fLaC") + Bytes(60, 0), Container::opus, kMissingPageMagic},
+        {"header page checksum", damaged_header, Container::opus, kBadPageChecksum},
+    };
+    for (const auto& c : cases) {
+        MemorySource src(c.file);
+        FileImage image(src);
+        auto result = write_ogg_comments(image, VorbisComments{}, c.codec);
+        ASSERT_FALSE(result) << c.name;
+        EXPECT_EQ(result.error().message, c.error) << c.name;
+        EXPECT_TRUE(image.unchanged()) << c.name;
+    }
+}
+
+TEST(OggWriter, SpeexCommentHasNoSignatureAndAnInvalidVendorIsDropped) {
+    const Bytes before = stream(with_audio({{{{speex_header()}}, 0, kBeginningOfStream}, {{{comment_body("bad \xff", {"A=1"})}}}}, 2));
+    auto written = write(before, VorbisComments{"", {{"A", "2"}}, {}}, Container::speex);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->audio_kept);
+    EXPECT_EQ(packets_of(written->file)[1], comment_body("", {"A=2"}));
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,161 @@
+// Failures injected at every step of every way a save can go: each write,
+// copy, clone, flush, truncation, reservation, attribute, link and rename.
+// After each run the track holds its old bytes or its new ones, whole; a
+// failed save left the old ones; no file is left in the folder.
+#include <gtest/gtest.h>
+#include <sys/xattr.h>
+
+#include <functional>
+
+#include "rewrite_test_io.h"
+#include "save/rewrite_route.h"
+
+namespace tw {
+namespace {
+
+using testing::pattern_bytes;
+using testing::read_file;
+using testing::ScratchFolder;
+using testing::TestIo;
+using testing::write_file;
+
+class XorOfOld final : public DerivedRange {
+public:
+    XorOfOld(std::uint64_t from, std::uint64_t length) : from_(from), length_(length) {}
+    std::uint64_t length() const override { return length_; }
+    Result<Bytes> read(const ByteSource& original, std::uint64_t offset, std::size_t n) const override {
+        Bytes bytes = TW_TRY(original.read_exact(from_ + offset, n, "short"));
+        for (auto& b : bytes) b ^= 0xA5;
+        return bytes;
+    }
+
+private:
+    std::uint64_t from_;
+    std::uint64_t length_;
+};
+
+struct Scenario {
+    const char* name;
+    std::function<Result<void>(FileImage&)> edit;
+    bool force_in_place = false;
+    bool hard_link = false;
+    bool emulate_clone = false;
+    bool with_xattr = false;
+};
+
+constexpr std::size_t kOldSize = 30000;
+constexpr std::size_t kChunk = 4096;
+
+const std::vector<Scenario>& scenarios() {
+    static const std::vector<Scenario> all = {
+        {"patch of two tags", [](FileImage& i) -> Result<void> {
+             TW_CHECK(i.splice(0, 600, pattern_bytes(600, 1)));
+             return i.splice(i.size() - 128, 128, pattern_bytes(128, 2));
+         }},
+        {"new file, tag grown at the front", [](FileImage& i) { return i.splice(0, 100, pattern_bytes(2100, 3)); },
+         false, false, false, true},
+        {"clone, tag grown at the end", [](FileImage& i) { return i.splice(i.size() - 128, 128, pattern_bytes(900, 4)); },
+         false, false, true, true},
+        {"in place, grown at the front", [](FileImage& i) { return i.splice(0, 100, pattern_bytes(9000, 5)); }, true},
+        {"in place, shrunk at the front and grown at the end", [](FileImage& i) -> Result<void> {
+             TW_CHECK(i.splice(0, 7000, pattern_bytes(50, 6)));
+             return i.splice(i.size() - 10, 10, pattern_bytes(5000, 7));
+         }, true},
+        {"in place, derived bytes", [](FileImage& i) -> Result<void> {
+             TW_CHECK(i.splice(0, 100, pattern_bytes(300, 8)));
+             return i.splice_derived(5000, 8000, std::make_shared<XorOfOld>(1000, 12000));
+         }, true},
+        {"hard-linked track, tag grown at the front", [](FileImage& i) { return i.splice(0, 100, pattern_bytes(5000, 9)); },
+         false, true},
+    };
+    return all;
+}
+
+struct Outcome {
+    Result<SaveRoute> route;
+    Bytes old_bytes;
+    Bytes new_bytes;
+    Bytes now;
+    std::set<std::string> names_before;
+    std::set<std::string> names_after;
+};
+
+// One save of `scenario` on a fresh track, with `io` set up by the caller.
+Outcome run(const Scenario& scenario, TestIo& io) {
+    ScratchFolder folder;
+    const std::string path = folder.file("a.mp3");
+    Outcome out{SaveRoute::unchanged, pattern_bytes(kOldSize, 77), {}, {}, {}, {}};
+    write_file(path, out.old_bytes);
+    if (scenario.hard_link) {
+        EXPECT_EQ(::link(path.c_str(), folder.file("b.mp3").c_str()), 0);
+    }
+    if (scenario.with_xattr) (void)::setxattr(path.c_str(), "user.corvid.note", "x", 1, 0);
+    out.names_before = folder.names();
+    {
+        auto track = FileSource::open(path, FileSource::Mode::read_write).value();
+        FileImage image(track);
+        EXPECT_TRUE(scenario.edit(image).has_value());
+        out.new_bytes = image.read_at(0, static_cast<std::size_t>(image.size())).value();
+        io.emulate_clone = scenario.emulate_clone;
+        out.route = commit_image_with(image, track, io, RewriteOptions{kChunk, scenario.force_in_place});
+    }
+    out.now = read_file(path);
+    out.names_after = folder.names();
+    return out;
+}
+
+TEST(RewriteFaults, AnySingleFailingStepLeavesTheOldTrackOrTheNewOneAndNoStrayFile) {
+    for (const auto& scenario : scenarios()) {
+        TestIo dry;
+        Outcome clean = run(scenario, dry);
+        ASSERT_TRUE(clean.route.has_value()) << scenario.name << ": " << clean.route.error().render();
+        ASSERT_EQ(clean.now, clean.new_bytes) << scenario.name;
+        for (int err : {EIO, ENOSPC, EPERM}) {
+            int failures = 0;
+            for (int step = 1; step <= dry.steps; ++step) {
+                SCOPED_TRACE(std::string(scenario.name) + ", errno " + std::to_string(err) + " at step " +
+                             std::to_string(step));
+                TestIo io;
+                io.fail_at = step;
+                io.fail_errno = err;
+                Outcome out = run(scenario, io);
+                if (!io.injected) break;  // a different way took fewer steps: every step is covered
+                if (out.route) {
+                    EXPECT_EQ(out.now, out.new_bytes);
+                } else {
+                    ++failures;
+                    EXPECT_EQ(out.now, out.old_bytes) << out.route.error().render();
+                    EXPECT_EQ(out.route.error().render().find("could not be restored"), std::string::npos);
+                }
+                EXPECT_EQ(out.names_after, out.names_before);
+            }
+            EXPECT_GT(failures, 0) << scenario.name;
+        }
+    }
+}
+
+// A disk that fails and keeps failing: a save never claims a track intact
+// that is not. Either the old bytes are back, or the error says they are not.
+TEST(RewriteFaults, WhenPuttingBackFailsTooTheErrorSaysSo) {
+    for (const auto& scenario : scenarios()) {
+        TestIo dry;
+        ASSERT_TRUE(run(scenario, dry).route.has_value());
+        for (int step = 1; step <= dry.steps; ++step) {
+            SCOPED_TRACE(std::string(scenario.name) + ", failing from step " + std::to_string(step));
+            TestIo io;
+            io.fail_at = step;
+            io.keep_failing = true;
+            Outcome out = run(scenario, io);
+            if (!io.injected) break;
+            if (out.route) {
+                EXPECT_EQ(out.now, out.new_bytes);
+            } else if (out.now != out.old_bytes) {
+                EXPECT_NE(out.route.error().render().find("could not be restored"), std::string::npos)
+                    << out.route.error().render();
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tw
