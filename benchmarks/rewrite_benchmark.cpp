@@ -1,8 +1,9 @@
 // What a save costs, by the way it reaches the disk: a same-length patch, a
 // tag grown at the front (the audio moves: a new file, or in place), and a
 // tag rewritten after the audio (a clone of the track where the file system
-// can make one, else a copy). On a 2 MiB track and on a sparse 2 GiB one
-// (1 MiB of data at each end), so that what does not depend on the size shows.
+// can make one, else a copy). On tracks of 2 MiB and 300 MiB, and on a sparse
+// 2 GiB one (1 MiB of data at each end), so that what does not depend on the
+// size shows.
 // Counters: bytes written through write calls, bytes copied in the kernel,
 // bytes of page cache the save dirtied (/proc/self/io write_bytes, counted
 // per folio, so a 20-byte patch may count a whole large folio), whether a clone
@@ -88,18 +89,19 @@ Bytes filler(std::size_t n, std::uint8_t seed) {
     return out;
 }
 
-// A track of `size` bytes: all data when small, else data at both ends and a
-// hole between. Written afresh before each save.
-void make_track(const std::string& path, std::uint64_t size) {
+// A track of `size` bytes, written afresh before each save: all data, or for
+// a sparse one 1 MiB of data at each end and a hole between.
+void make_track(const std::string& path, std::uint64_t size, bool sparse) {
     ::unlink(path.c_str());
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(size)) != 0) std::abort();
-    const std::uint64_t block = std::min<std::uint64_t>(size, 2 * kMiB) / 2;
-    Bytes head = filler(static_cast<std::size_t>(block), 1);
-    Bytes tail = filler(static_cast<std::size_t>(block), 2);
-    if (::pwrite(fd, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size())) std::abort();
-    if (::pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(size - block)) != static_cast<ssize_t>(tail.size()))
-        std::abort();
+    const std::uint64_t block = std::min<std::uint64_t>(size / 2, kMiB);
+    for (std::uint64_t at = 0; at < size; at += block) {
+        if (sparse && at != 0 && at + block < size) continue;
+        Bytes data = filler(static_cast<std::size_t>(std::min(block, size - at)), static_cast<std::uint8_t>(at >> 20));
+        if (::pwrite(fd, data.data(), data.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(data.size()))
+            std::abort();
+    }
     ::fsync(fd);
     ::close(fd);
 }
@@ -117,12 +119,12 @@ Result<void> apply(FileImage& image, Edit edit) {
     return {};
 }
 
-void save(benchmark::State& state, Edit edit, std::uint64_t size) {
+void save(benchmark::State& state, Edit edit, std::uint64_t size, bool sparse) {
     const std::string path = bench_dir() + "/corvid-bench-track.mp3";
     std::uint64_t written = 0, copied = 0, clones = 0, dirtied = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        make_track(path, size);
+        make_track(path, size, sparse);
         state.ResumeTiming();
         const std::uint64_t disk_before = io_write_bytes();
         CountingIo io(edit != Edit::tag_at_end_copy);
@@ -155,12 +157,12 @@ void save(benchmark::State& state, Edit edit, std::uint64_t size) {
 }
 
 // The reference: a plain copy of the track, flushed.
-void copy_and_sync(benchmark::State& state, std::uint64_t size) {
+void copy_and_sync(benchmark::State& state, std::uint64_t size, bool sparse) {
     const std::string path = bench_dir() + "/corvid-bench-track.mp3";
     const std::string copy = bench_dir() + "/corvid-bench-copy.mp3";
     for (auto _ : state) {
         state.PauseTiming();
-        make_track(path, size);
+        make_track(path, size, sparse);
         ::unlink(copy.c_str());
         state.ResumeTiming();
         const std::string command = "cp --reflink=never '" + path + "' '" + copy + "' && sync '" + copy + "'";
@@ -173,8 +175,14 @@ void copy_and_sync(benchmark::State& state, std::uint64_t size) {
     ::unlink(copy.c_str());
 }
 
+struct Shape {
+    const char* name;
+    std::uint64_t size;
+    bool sparse;
+};
+
 void register_all() {
-    const std::pair<const char*, std::uint64_t> sizes[] = {{"2MiB", 2 * kMiB}, {"2GiB_sparse", 2048 * kMiB}};
+    const Shape shapes[] = {{"2MiB", 2 * kMiB, false}, {"300MiB", 300 * kMiB, false}, {"2GiB_sparse", 2048 * kMiB, true}};
     const std::pair<const char*, Edit> edits[] = {
         {"same_length_patch", Edit::same_length_patch},
         {"grow_front", Edit::grow_front},
@@ -182,15 +190,15 @@ void register_all() {
         {"tag_at_end_clone", Edit::tag_at_end_clone},
         {"tag_at_end_copy", Edit::tag_at_end_copy},
     };
-    for (const auto& [size_name, size] : sizes) {
+    for (const Shape& shape : shapes) {
         for (const auto& [edit_name, edit] : edits) {
-            benchmark::RegisterBenchmark((std::string("save/") + edit_name + "/" + size_name).c_str(),
-                                         [edit = edit, size = size](benchmark::State& s) { save(s, edit, size); })
+            benchmark::RegisterBenchmark((std::string("save/") + edit_name + "/" + shape.name).c_str(),
+                                         [edit = edit, shape](benchmark::State& s) { save(s, edit, shape.size, shape.sparse); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
-        benchmark::RegisterBenchmark((std::string("reference/cp_and_sync/") + size_name).c_str(),
-                                     [size = size](benchmark::State& s) { copy_and_sync(s, size); })
+        benchmark::RegisterBenchmark((std::string("reference/cp_and_sync/") + shape.name).c_str(),
+                                     [shape](benchmark::State& s) { copy_and_sync(s, shape.size, shape.sparse); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }

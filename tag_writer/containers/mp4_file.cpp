@@ -12,7 +12,7 @@ using mp4::fourcc;
 
 // Far above any real moov (a day of audio needs a few MB), low enough that a
 // damaged size field cannot ask for the whole disk.
-constexpr std::uint64_t kMaxMoovSize = std::uint64_t{1} << 29;
+constexpr std::uint64_t kMaxAtomInMemory = std::uint64_t{1} << 29;
 
 Error read_error(std::string_view description) { return Error("Mp4: " + std::string(description)); }
 
@@ -44,9 +44,10 @@ Result<Mp4Layout> scan_mp4_layout(const ByteSource& file) {
     return layout;
 }
 
-Result<Bytes> read_moov(const ByteSource& file, const AtomHeader& moov) {
-    if (moov.size > kMaxMoovSize) return fail(kTooMuchData);
-    return file.read_exact(moov.offset, moov.size, kInvalidSize);
+Result<Bytes> read_whole_atom(const ByteSource& file, const AtomHeader& atom) {
+    if (atom.size > kMaxAtomInMemory) return fail(kTooMuchData);
+    if (!atom.fits_within(file.size())) return fail(kInvalidSize);
+    return file.read_exact(atom.offset, atom.size, kInvalidSize);
 }
 
 Result<ItemListPath> locate_item_list(ByteView moov) {
@@ -73,9 +74,7 @@ Result<Mp4File> read_mp4_file(const ByteSource& file) {
     if (!layout.begins_with_ftyp) return fail(read_error("File does not begin with an \"ftyp\" atom"));
     const AtomHeader* moov = layout.find(fourcc("moov"));
     if (!moov) return fail(read_error("File has no \"moov\" atom"));
-    if (moov->end() > file.size()) return fail(kInvalidSize);
-
-    Bytes moov_bytes = TW_TRY(read_moov(file, *moov));
+    Bytes moov_bytes = TW_TRY(read_whole_atom(file, *moov));
     ItemListPath path = TW_TRY(locate_item_list(moov_bytes));
     Mp4File out;
     if (path.ilst) {

@@ -23,8 +23,9 @@ struct Mp4Layout {
 // walked at all.
 Result<Mp4Layout> scan_mp4_layout(const ByteSource& file);
 
-// The whole "moov" atom, header included; refuses an abnormally large one.
-Result<Bytes> read_moov(const ByteSource& file, const mp4::AtomHeader& moov);
+// A whole top-level atom, header included: "moov", or one of the small
+// fragment atoms. Refuses an abnormally large one; "mdat" is never read.
+Result<Bytes> read_whole_atom(const ByteSource& file, const mp4::AtomHeader& atom);
 
 // Where the item list sits in a "moov" held in memory (offsets relative to
 // the start of the moov bytes): moov > udta > meta > ilst.

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "containers/mp4_file.h"
-#include "core/byte_reader.h"
 #include "save/content_check.h"
 #include "save/mp4_chunk_offsets.h"
 #include "save/mp4_ilst_placement.h"
@@ -28,8 +27,8 @@ Result<std::vector<Patch>> shifted_fragment_atoms(const FileImage& image, const 
     for (const AtomHeader& atom : layout.top_level) {
         const bool moof = atom.is(fourcc("moof"));
         if (!moof && !atom.is(fourcc("mfra"))) continue;
-        if (atom.end() > image.size()) continue;  // cut off at the end of the file: nothing to fix
-        Bytes bytes = TW_TRY(read_moov(image, atom));  // small, like "moov"
+        if (!atom.fits_within(image.size())) continue;  // cut off at the end of the file: nothing to fix
+        Bytes bytes = TW_TRY(read_whole_atom(image, atom));
         const bool changed = moof ? TW_TRY(shift_fragment_offsets(bytes, shift))
                                   : TW_TRY(shift_random_access_offsets(bytes, shift));
         if (changed) patches.push_back(Patch{atom, std::move(bytes)});
@@ -47,9 +46,7 @@ Result<Mp4Layout> checked_layout(const FileImage& image) {
 
 Result<void> place(FileImage& image, const Mp4Layout& layout, const Bytes& ilst) {
     const AtomHeader moov = *layout.find(fourcc("moov"));
-    if (moov.end() > image.size()) return fail(kInvalidSize);
-
-    const Bytes old_moov = TW_TRY(read_moov(image, moov));
+    const Bytes old_moov = TW_TRY(read_whole_atom(image, moov));
     auto placement = TW_TRY(place_ilst_in_moov(old_moov, ilst));
     if (!placement) return {};
 

@@ -19,7 +19,7 @@ FileStatus to_status(const struct stat& st) {
     FileStatus s;
     s.device = static_cast<std::uint64_t>(st.st_dev);
     s.inode = static_cast<std::uint64_t>(st.st_ino);
-    s.mode = st.st_mode & 07777;
+    s.mode = static_cast<mode_t>(st.st_mode & 07777);
     s.owner = st.st_uid;
     s.group = st.st_gid;
     s.links = static_cast<std::uint64_t>(st.st_nlink);

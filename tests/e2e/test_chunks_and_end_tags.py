@@ -39,6 +39,13 @@ def frames_of(view, frame_id, description=None):
     return [f for f in tag["frames"] if f[0] == frame_id and (description is None or f[1] == description)]
 
 
+def check_clean_edit(case, fixture_path, path):
+    """mutagen and ffprobe read the edited file and its audio decodes as before; a
+    file left byte for byte as it was needs no second look."""
+    if read_bytes(path) != read_bytes(fixture_path):
+        independent.assert_clean_edit(case, fixture_path, path)
+
+
 def without_leading_id3v2(case, path):
     """A copy of `path` without the ID3v2 tag at its start, for reading what
     mutagen cannot read behind one."""
@@ -61,18 +68,18 @@ class ChunkContainers(WriterTestCase):
 
     def test_every_command_on_every_fixture(self):
         for name, edited in self.EDITED.items():
+            before = independent.read_fields(chunks(name))
             for command, value, reported in COMMANDS:
                 with self.subTest(fixture=name, command=command, value=value):
                     path = self.copy(chunks(name))
                     original = read_bytes(path)
-                    before = independent.read_fields(path)
                     result = run(command, path, value)
                     if edited == "id3v2" and "rating" in reported:
                         # A POPM frame holds no text: the save fails and leaves the whole file alone.
                         self.assert_failure(result, POPM_TEXT, path, original)
                         continue
                     self.assert_success(result, path, **reported)
-                    independent.assert_clean_edit(self, chunks(name), path)
+                    check_clean_edit(self, chunks(name), path)
                     after = independent.read_fields(path)
                     self.check_structure(before, after)
                     if edited == "id3v2":
@@ -181,7 +188,7 @@ class EndTagContainers(WriterTestCase):
     """WavPack, Musepack and Monkey's Audio: the APE tag is edited (made when the file has no tag); a file whose
     only tag is an ID3v1 record has that edited."""
 
-    EDITED = {"plain.wv": "ape", "tagged.wv": "ape", "v1.wv": "id3v1", "plain.mpc": "ape", "tagged.mpc": "ape",
+    EDITED = {"plain.wv": "ape", "tagged.wv": "ape", "v1.mpc": "id3v1", "plain.mpc": "ape", "tagged.mpc": "ape",
               "plain.ape": "ape", "tagged.ape": "ape", "id3_empty.ape": "ape"}
     # The APE items each command clears, and the item it writes.
     MANAGED = {"set-bpm": ({"BPM"}, "BPM", "bpm"), "set-rating": ({"RATING", FREEFORM_RATING}, FREEFORM_RATING,
@@ -191,13 +198,13 @@ class EndTagContainers(WriterTestCase):
 
     def test_every_command_on_every_fixture(self):
         for name, edited in self.EDITED.items():
+            before = independent.read_fields(without_leading_id3v2(self, chunks(name)))
             for command, value, reported in COMMANDS:
                 with self.subTest(fixture=name, command=command, value=value):
                     path = self.copy(chunks(name))
                     original = read_bytes(path)
-                    before = independent.read_fields(without_leading_id3v2(self, path))
                     self.assert_success(run(command, path, value), path, **reported)
-                    independent.assert_clean_edit(self, chunks(name), path)
+                    check_clean_edit(self, chunks(name), path)
                     after = independent.read_fields(path)
                     self.assertFalse(after["leading_id3v2"])  # an ID3v2 tag without frames is removed
                     want_v1 = before["id3v1"]

@@ -105,8 +105,6 @@ Result<Bytes> make_free_atom(std::uint64_t size) {
     return out;
 }
 
-Error atom_error(std::string_view description) { return Error("MP4 Atom: " + std::string(description)); }
-
 Error write_error(std::string_view description) {
     std::string quoted = "Mp4: \"";
     for (char c : description) {
@@ -115,21 +113,6 @@ Error write_error(std::string_view description) {
     }
     quoted.push_back('"');
     return Error(std::move(quoted));
-}
-
-std::string printable_name(const FourCC& name) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (std::uint8_t b : name) {
-        if (b >= 0x20 && b < 0x7f) {
-            out.push_back(static_cast<char>(b));
-        } else {
-            out += "\\x";
-            out.push_back(kHex[b >> 4]);
-            out.push_back(kHex[b & 0xf]);
-        }
-    }
-    return out;
 }
 
 }  // namespace tw::mp4

@@ -20,10 +20,6 @@ constexpr FourCC fourcc(const char (&name)[5]) {
             static_cast<std::uint8_t>(name[2]), static_cast<std::uint8_t>(name[3])};
 }
 
-inline bool has_name(ByteView name, const FourCC& code) {
-    return name.size() >= 4 && std::equal(code.begin(), code.end(), name.begin());
-}
-
 // The header of one atom. Offsets are relative to whatever buffer or file the
 // atom was found in.
 struct AtomHeader {
@@ -40,6 +36,8 @@ struct AtomHeader {
     std::uint64_t header_size() const { return form == SizeForm::extended ? 16 : 8; }
     std::uint64_t content_offset() const { return offset + header_size(); }
     std::uint64_t end() const { return offset + size; }
+    // Whether the atom lies within the first `total` bytes (no overflow on damaged sizes).
+    bool fits_within(std::uint64_t total) const { return offset <= total && size <= total - offset; }
     bool is(const FourCC& code) const { return name == code; }
 };
 
@@ -69,14 +67,8 @@ Result<Bytes> make_atom(const FourCC& name, ByteView content);
 // A "free" atom of `size` bytes in all, its content bytes of value 1.
 Result<Bytes> make_free_atom(std::uint64_t size);
 
-// "MP4 Atom: {description}", the failure of a malformed atom.
-Error atom_error(std::string_view description);
-
 // Mp4: "{description}", the failure of a save, the description quoted with a
 // backslash before each double quote inside it.
 Error write_error(std::string_view description);
-
-// The name as text for messages: printable ASCII as is, other bytes as \xNN.
-std::string printable_name(const FourCC& name);
 
 }  // namespace tw::mp4

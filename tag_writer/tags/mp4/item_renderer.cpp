@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "core/byte_reader.h"
 #include "core/text.h"
 #include "tags/mp4/item_parser.h"
 
