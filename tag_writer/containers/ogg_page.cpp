@@ -47,6 +47,29 @@ std::uint32_t crc32(ByteView data, std::uint32_t crc) {
     return crc;
 }
 
+namespace {
+
+// a * b modulo the CRC polynomial, both of degree below 32.
+std::uint32_t multiply_mod(std::uint32_t a, std::uint32_t b) {
+    std::uint32_t r = 0;
+    for (int bit = 31; bit >= 0; --bit) {
+        r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+        if ((b >> bit) & 1u) r ^= a;
+    }
+    return r;
+}
+
+}  // namespace
+
+std::uint32_t crc32_append_zeros(std::uint32_t crc, std::uint64_t zero_bytes) {
+    std::uint32_t power = 0x100;  // x^8: one zero byte
+    for (; zero_bytes != 0; zero_bytes >>= 1) {
+        if (zero_bytes & 1) crc = multiply_mod(crc, power);
+        power = multiply_mod(power, power);
+    }
+    return crc;
+}
+
 std::uint32_t page_checksum(ByteView page) {
     static constexpr std::array<std::uint8_t, 4> kZeros{};
     if (page.size() < kPageHeaderSize) return crc32(page);

@@ -50,6 +50,11 @@ struct Page {
 // final XOR zero.
 std::uint32_t crc32(ByteView data, std::uint32_t crc = 0);
 
+// The CRC of a message followed by `zero_bytes` zero bytes, given the CRC of
+// the message alone: the CRC is linear, so this is a multiplication by
+// x^(8 * zero_bytes) modulo the polynomial, done in logarithmic time.
+std::uint32_t crc32_append_zeros(std::uint32_t crc, std::uint64_t zero_bytes);
+
 // The checksum of a whole stored page, its checksum field counted as zero.
 std::uint32_t page_checksum(ByteView page);
 

@@ -1,6 +1,7 @@
 #include "save/ogg_renumbered_pages.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 
 #include "containers/ogg_page.h"
@@ -14,14 +15,20 @@ void store_le32(std::span<std::uint8_t> at, std::uint32_t v) {
     for (std::size_t i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-// Moves the page's sequence number and recomputes its checksum. A page whose
-// stored checksum was wrong keeps exactly the same error, so that a damaged
-// page is not passed off as a sound one.
+// Moves the page's sequence number and updates its checksum to match. The
+// checksum is linear in the page's bits, so the change it needs follows from
+// the change of the four sequence bytes and the number of bytes after them;
+// the page's content is not read again. A page whose stored checksum was
+// wrong stays wrong by the same amount, so a damaged page is not passed off
+// as a sound one.
 void renumber(std::span<std::uint8_t> page, std::uint32_t shift) {
-    const std::uint32_t stored = load_le32(page.subspan(kChecksumOffset, 4));
-    const std::uint32_t damage = stored ^ page_checksum(page);
-    store_le32(page.subspan(kSequenceOffset, 4), load_le32(page.subspan(kSequenceOffset, 4)) + shift);
-    store_le32(page.subspan(kChecksumOffset, 4), page_checksum(page) ^ damage);
+    const std::uint32_t old_sequence = load_le32(page.subspan(kSequenceOffset, 4));
+    const std::uint32_t new_sequence = old_sequence + shift;
+    std::array<std::uint8_t, 4> change{};
+    store_le32(change, old_sequence ^ new_sequence);
+    const std::uint32_t checksum_change = crc32_append_zeros(crc32(change), page.size() - kSequenceOffset - 4);
+    store_le32(page.subspan(kSequenceOffset, 4), new_sequence);
+    store_le32(page.subspan(kChecksumOffset, 4), load_le32(page.subspan(kChecksumOffset, 4)) ^ checksum_change);
 }
 
 }  // namespace

@@ -27,12 +27,13 @@ public:
     }
 
 private:
-    // A kept range that moves within the track (nullopt `staged`), or a piece
-    // written at the end from the scratch file.
+    // A piece copied into the scratch file before the track changes, and
+    // written from there at the end.
     struct Staged {
         const PlacedPiece* piece;
         std::uint64_t scratch_offset;
     };
+    // Old bytes that the rewrite overwrites or cuts off, kept for an undo.
     struct Saved {
         ByteRange range;
         std::uint64_t scratch_offset;

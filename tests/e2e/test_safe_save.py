@@ -261,8 +261,10 @@ class CloneOnXfs(WriterTestCase):
         path = long_mp3(os.path.join(mount.folder, "long.mp3"), 8,
                         tail=ape_tag_of(fixture("mpeg", "ape_only.mp3")))
         log = os.path.join(self.tmp, "calls")
+        # A sanitizer's leak check cannot run under a tracer.
+        env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
         proc = subprocess.run(["strace", "-o", log, "-e", "trace=ioctl,copy_file_range,pwrite64",
-                               WRITER, "set-genre", path, "Jazz Funk"], capture_output=True)
+                               WRITER, "set-genre", path, "Jazz Funk"], capture_output=True, env=env)
         self.assertEqual(proc.returncode, 0, proc.stderr)
         with open(log) as f:
             calls = f.read().splitlines()

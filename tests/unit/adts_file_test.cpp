@@ -2,11 +2,16 @@
 // at the start and the ID3v1 record at the end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "generic/id3v2_mapping.h"
 #include "roads/readers/generic_readers.h"
 #include "save/file_image.h"
 #include "save/tag_save.h"
 #include "tags/id3v1.h"
+#include "tags/id3v2/header.h"
 #include "tags/id3v2/writer.h"
 
 namespace tw {
@@ -97,6 +102,33 @@ TEST(AdtsSave, AFileWithOnlyARecordHasTheRecordEdited) {
     tag.add_text(NamedKey::genre, "Rock");
     EXPECT_EQ(*save(original, file),
               concat({stream(), render_id3v1(Id3v1Tag{.title = "V1", .genre = 17}, id3v1_record())}));
+}
+
+// The committed ffmpeg stream with its mutagen tags: the generic road never
+// reaches it from the command line (".aac" takes the MP4 road), so it is
+// edited here.
+TEST(AdtsSave, EditsTheEncodersStreamAndKeepsItsFrames) {
+    const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures/chunks/tagged.aac";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const Bytes original{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+
+    TaggedFile file = *read(original);
+    ASSERT_EQ(file.tags.size(), 2u);
+    GenericTag& tag = editable_tag(file);
+    ASSERT_EQ(tag.format(), TagFormat::id3v2);
+    tag.add_text(NamedKey::integer_bpm, "128");
+    const Bytes saved = *save(original, file);
+
+    const Bytes new_tag = *id3v2::render_tag(generic_to_id3v2(tag));
+    const std::size_t old_tag_size = 10 + id3v2::decode_synchsafe(load_be32(ByteView(original).subspan(6)));
+    ASSERT_EQ(saved.size(), original.size() - old_tag_size + new_tag.size());
+    EXPECT_TRUE(std::equal(new_tag.begin(), new_tag.end(), saved.begin()));
+    EXPECT_TRUE(std::equal(original.begin() + static_cast<std::ptrdiff_t>(old_tag_size), original.end(),
+                           saved.begin() + static_cast<std::ptrdiff_t>(new_tag.size())));
+    auto again = *read(saved);
+    EXPECT_EQ(again.tags[0].items(), tag.items());
+    EXPECT_EQ(again.tags[1].items(), file.tags[1].items());
 }
 
 }  // namespace
