@@ -242,16 +242,15 @@ class OpeningAndRouting(WriterTestCase):
         self.assertTrue(os.path.islink(link))
         self.assertIn(("TCON", "", "Jazz"), independent.read_fields(target)["id3v2"]["frames"])
 
-    def test_mp4_family_and_comment_roads_fail_plainly_until_they_exist(self):
-        for name in ("x.m4a", "x.flac"):
+    def test_the_extension_picks_the_reader_and_a_wrong_one_fails_cleanly(self):
+        for name, prefix in (("x.m4a", "Mp4: "), ("x.flac", "Flac: ")):
             with self.subTest(name=name):
                 path = self.copy(fixture("mpeg", "plain.mp3"), name)
                 before = read_bytes(path)
                 run = run_writer("set-rating", path, "2")
                 self.assertEqual(run.status, 1)
-                self.assertIn(b"not supported yet", run.stderr)
+                self.assertTrue(run.stderr.startswith(prefix.encode()), run.stderr)
                 self.assertEqual(read_bytes(path), before)
-
 
 if __name__ == "__main__":
     unittest.main()

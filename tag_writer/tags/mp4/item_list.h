@@ -48,6 +48,7 @@ struct Boolean {
     bool value = false;
     bool operator==(const Boolean&) const = default;
 };
+// Each format that has a data type code; TIFF has none and cannot be written.
 enum class PictureFormat { unspecified, jpeg, png, gif, bmp, tiff };
 struct Picture {
     PictureFormat format = PictureFormat::unspecified;
