@@ -111,6 +111,7 @@ Result<void> check_musepack(const ByteSource& file, std::uint64_t start) {
     if (has_at(head, 0, "MP+")) {
         // The low nibble of the fourth byte is the stream version; the header is 28 bytes.
         constexpr std::uint64_t kSv7HeaderSize = 28;
+        if (head.size() < 4) return fail(stream_error(c, "The stream header is cut short"));
         if ((head[3] & 0x0F) != 7) return fail(stream_error(c, "The stream version is not supported"));
         if (file.size() - start < kSv7HeaderSize) return fail(stream_error(c, "The stream header is cut short"));
         return {};

@@ -5,6 +5,7 @@ Python for the block and page layout.
 """
 import base64
 import hashlib
+import json
 import shutil
 import struct
 import subprocess
@@ -151,6 +152,20 @@ def ogg_tools_accept(path):
         if proc.returncode != 0 or bad:
             return False, "%s: %s" % (cmd[0], "; ".join(bad) or "exit %d" % proc.returncode)
     return True, ""
+
+
+def ffprobe_tags(path):
+    """The comment fields as ffprobe reports them (format and stream tags
+    together), keys as ffprobe gives them."""
+    proc = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format_tags:stream_tags", "-of", "json", path],
+                          capture_output=True, text=True)
+    if proc.returncode != 0 or proc.stderr.strip():
+        raise AssertionError("ffprobe failed on %s: %s" % (path, proc.stderr.strip()))
+    data = json.loads(proc.stdout)
+    tags = dict(data.get("format", {}).get("tags", {}))
+    for stream in data.get("streams", []):
+        tags.update(stream.get("tags", {}))
+    return tags
 
 
 def register(readers):

@@ -123,7 +123,17 @@ class CommandsOnEveryFixture(WriterTestCase):
         self.assert_success(run_writer(*args), path, **reported)
         independent.assert_clean_edit(self, fixture_of(name), path)
         after = independent.read_fields(path)
+        self.check_ffprobe_sees(path, command, reported)
         return path, before, after
+
+    def check_ffprobe_sees(self, path, command, reported):
+        tags = {k.upper(): v for k, v in fo.ffprobe_tags(path).items()}
+        field = {"set-rating": "RATING", "set-tags": "TAGS", "set-bpm": "BPM", "set-genre": "GENRE"}[command]
+        value = {"set-rating": reported.get("rating_raw"), "set-tags": reported.get("tags"),
+                 "set-bpm": reported.get("bpm"), "set-genre": reported.get("genre")}[command]
+        if command == "set-tags" and path.endswith(".spx"):
+            field = ITUNES.upper() + "TAGS"
+        self.assertEqual(tags.get(field), None if value is None else str(value), field)
 
     def test_flac(self):
         for name in FLAC_FIXTURES:

@@ -104,6 +104,7 @@ TEST(ApeFamilyReader, ChecksEachStreamHeader) {
         {C::musepack, sv8({stream_header(7)}), "Mpc: The stream header is invalid"},
         {C::musepack, sv7(0x06), "Mpc: The stream version is not supported"},
         {C::musepack, to_bytes("MP+\x07"), "Mpc: The stream header is cut short"},
+        {C::musepack, to_bytes("MP+"), "Mpc: The stream header is cut short"},
         {C::musepack, monkeys(), "Mpc: File is not a Musepack stream"},
         {C::wavpack, concat({empty_id3v2(), wavpack()}), "WavPack: File is not a WavPack stream"},
         {C::wavpack, wavpack(0x300), "WavPack: The stream version is not supported"},

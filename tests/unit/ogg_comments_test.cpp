@@ -62,30 +62,30 @@ struct Piece {
     Bytes data;
     bool ends = true;
 };
-struct PageSpec {
+struct PageLayout {
     std::vector<Piece> pieces;
     std::uint64_t granule = 0;
     std::uint8_t flags = 0;  // beginning or end of stream
     std::uint32_t serial = kSerial;
 };
 
-Bytes stream(const std::vector<PageSpec>& pages) {
+Bytes stream(const std::vector<PageLayout>& pages) {
     std::map<std::uint32_t, std::uint32_t> sequence;
     std::map<std::uint32_t, bool> open_packet;
     Bytes out;
-    for (const PageSpec& spec : pages) {
+    for (const PageLayout& layout : pages) {
         PageHeader h;
-        h.serial = spec.serial;
-        h.sequence = sequence[spec.serial]++;
-        h.granule = spec.granule;
-        h.header_type = static_cast<std::uint8_t>(spec.flags | (open_packet[spec.serial] ? kContinuedPacket : 0));
+        h.serial = layout.serial;
+        h.sequence = sequence[layout.serial]++;
+        h.granule = layout.granule;
+        h.header_type = static_cast<std::uint8_t>(layout.flags | (open_packet[layout.serial] ? kContinuedPacket : 0));
         Bytes content;
-        for (const Piece& p : spec.pieces) {
+        for (const Piece& p : layout.pieces) {
             h.lacing.insert(h.lacing.end(), p.data.size() / 255, 255);
             if (p.ends) h.lacing.push_back(static_cast<std::uint8_t>(p.data.size() % 255));
             content = content + p.data;
         }
-        open_packet[spec.serial] = !spec.pieces.back().ends;
+        open_packet[layout.serial] = !layout.pieces.back().ends;
         out = out + render_page(h, content);
     }
     return out;
@@ -120,14 +120,14 @@ std::vector<Bytes> packets_of(const Bytes& file) {
 Bytes read_all(const ByteSource& s) { return *s.read_at(0, static_cast<std::size_t>(s.size())); }
 
 // Audio pages: one packet each, the last flagged end of stream.
-std::vector<PageSpec> audio_pages(std::size_t n, std::uint32_t serial = kSerial) {
-    std::vector<PageSpec> out;
+std::vector<PageLayout> audio_pages(std::size_t n, std::uint32_t serial = kSerial) {
+    std::vector<PageLayout> out;
     for (std::size_t i = 0; i < n; ++i)
         out.push_back({{{pattern(400 + i, static_cast<std::uint8_t>(i))}}, 1000 * (i + 1),
                        static_cast<std::uint8_t>(i + 1 == n ? kEndOfStream : 0), serial});
     return out;
 }
-std::vector<PageSpec> with_audio(std::vector<PageSpec> headers, std::size_t audio) {
+std::vector<PageLayout> with_audio(std::vector<PageLayout> headers, std::size_t audio) {
     auto more = audio_pages(audio);
     headers.insert(headers.end(), more.begin(), more.end());
     return headers;
@@ -272,7 +272,7 @@ Result<Written> write(const Bytes& file, const VorbisComments& block, Container 
 }
 
 TEST(OggWriter, CommentAndSetupSharingAPageAreSplitAndLaterPagesRenumbered) {
-    const std::vector<PageSpec> headers = {{{{vorbis_id()}}, 0, kBeginningOfStream},
+    const std::vector<PageLayout> headers = {{{{vorbis_id()}}, 0, kBeginningOfStream},
                                            {{{vorbis_comment("Xiph vendor", {"TITLE=t", "rating=1"})}, {vorbis_setup()}}}};
     const Bytes before = stream(with_audio(headers, 4));
     VorbisComments block{"ignored", {{"TITLE", "t"}, {"RATING", "102"}}, {}};
