@@ -10,7 +10,13 @@ Result<std::uint64_t> id3v1_start(const ByteSource& file) {
     const std::uint64_t size = file.size();
     if (size < kId3v1Size) return size;
     Bytes magic = TW_TRY(file.read_at(size - kId3v1Size, 3));
-    return starts_with(magic, "TAG") ? size - kId3v1Size : size;
+    if (!starts_with(magic, "TAG")) return size;
+    // An APE tag of 131 bytes has the "TAG" of its "APETAGEX" header right
+    // here. An APE footer that ends the file means there is no ID3v1 record
+    // after it, whatever the bytes 128 from the end say.
+    Bytes footer = TW_TRY(file.read_at(size - 32, 8));
+    if (starts_with(footer, "APETAGEX")) return size;
+    return size - kId3v1Size;
 }
 
 Result<EndTags> read_end_tags(const ByteSource& file, std::uint64_t not_before) {

@@ -168,7 +168,7 @@ def read_id3v1(path):
             return None
         f.seek(-128, os.SEEK_END)
         raw = f.read(128)
-    if raw[:3] != b"TAG":
+    if raw[:3] != b"TAG" or raw[-32:-24] == b"APETAGEX":  # an APE tag's header, not a record
         return None
     comment = raw[97:127]
     track = None

@@ -259,12 +259,10 @@ class EndTagContainers(WriterTestCase):
                 self.assert_success(run_writer("set-genre", path, "Soul"), path, genre="Soul")
                 self.assertIn(("Genre", "Soul"), independent.read_apev2(path))
 
-    @unittest.expectedFailure
     def test_an_ape_tag_whose_header_looks_like_an_id3v1_record(self):
-        # Known fault outside these containers' code (the end-tag locator): this
-        # 131-byte tag has the "TAG" of its "APETAGEX" header exactly 128 bytes
-        # before the end of the file, so it is taken for an ID3v1 record, and
-        # the save writes a record over the tag's header.
+        # This 131-byte tag has the "TAG" of its "APETAGEX" header exactly 128
+        # bytes before the end of the file; it must not be taken for an ID3v1
+        # record (which a save would write over the tag's header).
         path = self.copy(chunks("short_tag.wv"))
         self.assert_success(run_writer("set-genre", path, "Rock"), path, genre="Rock")
         self.assertEqual(independent.read_apev2(path),

@@ -2,6 +2,7 @@
 // on files built in memory.
 #include <gtest/gtest.h>
 
+#include "containers/end_tags.h"
 #include "containers/mpeg_file.h"
 #include "core/byte_reader.h"
 #include "generic/id3v2_mapping.h"
@@ -227,6 +228,18 @@ TEST(GenericSave, EndTagsAreEditedInPlaceAndRemovedWhenEmpty) {
     // read-only item, which cannot be removed.
     const Bytes kept_ape = ape_tag({ApeItem{"Locked", ApeItem::Kind::text, true, B("ro")}});
     EXPECT_EQ(out, mpeg_audio() + kept_ape);
+}
+
+// The "TAG" inside the header of a 131-byte APE tag sits exactly where an
+// ID3v1 record would start.
+TEST(EndTags, AnApeTagHeaderIsNotAnId3v1Record) {
+    const Bytes ape = ape_tag({ApeItem{"Title", ApeItem::Kind::text, false, Bytes(53, 'x')}});
+    ASSERT_EQ(ape.size(), 131u);
+    MemorySource file(mpeg_audio() + ape);
+    auto tags = read_end_tags(file, 0);
+    ASSERT_TRUE(tags);
+    EXPECT_FALSE(tags->id3v1);
+    EXPECT_EQ(tags->ape, ape);
 }
 
 TEST(GenericSave, RefusesTagsTheContainerCannotHold) {
