@@ -27,18 +27,6 @@ std::optional<std::uint32_t> adts_frame_length(ByteView h) {
     return length;
 }
 
-// Some files carry several ID3v2 tags in a row; the stream starts after them.
-Result<std::uint64_t> skip_stacked_tags(const ByteSource& file, std::uint64_t at) {
-    for (int guard = 0; guard < 16; ++guard) {
-        Bytes head = TW_TRY(file.read_at(at, id3v2::kHeaderSize));
-        if (head.size() < id3v2::kHeaderSize || !id3v2::looks_like_header(head)) break;
-        auto header = id3v2::parse_header(head);
-        if (!header) break;
-        at += header->total_length();
-    }
-    return at;
-}
-
 }  // namespace
 
 Result<AdtsFile> read_adts_file(const ByteSource& file) {
@@ -48,7 +36,7 @@ Result<AdtsFile> read_adts_file(const ByteSource& file) {
         audio_start = leading->end;
         out.id3v2 = std::move(leading->tag);
     }
-    audio_start = TW_TRY(skip_stacked_tags(file, audio_start));
+    audio_start = TW_TRY(skip_stacked_id3v2(file, audio_start));
 
     std::uint64_t audio_end = TW_TRY(id3v1_start(file));
     if (audio_end < audio_start) {

@@ -26,8 +26,9 @@ bool is_frame_header(ByteView h) {
     return version != 1 && layer != 0 && bitrate != 15 && rate != 3;
 }
 
-// Some files carry several ID3v2 tags in a row; the stream starts after them.
-Result<std::uint64_t> skip_stacked_tags(const ByteSource& file, std::uint64_t at) {
+}  // namespace
+
+Result<std::uint64_t> skip_stacked_id3v2(const ByteSource& file, std::uint64_t at) {
     for (int guard = 0; guard < 16; ++guard) {
         Bytes head = TW_TRY(file.read_at(at, id3v2::kHeaderSize));
         if (head.size() < id3v2::kHeaderSize || !id3v2::looks_like_header(head)) break;
@@ -38,8 +39,6 @@ Result<std::uint64_t> skip_stacked_tags(const ByteSource& file, std::uint64_t at
     return at;
 }
 
-}  // namespace
-
 Result<MpegFile> read_mpeg_file(const ByteSource& file) {
     MpegFile out;
     std::uint64_t audio_start = 0;
@@ -47,7 +46,7 @@ Result<MpegFile> read_mpeg_file(const ByteSource& file) {
         audio_start = leading->end;
         out.id3v2 = std::move(leading->tag);
     }
-    audio_start = TW_TRY(skip_stacked_tags(file, audio_start));
+    audio_start = TW_TRY(skip_stacked_id3v2(file, audio_start));
     out.end_tags = TW_TRY(read_end_tags(file, audio_start));
 
     constexpr std::size_t kJunkLimit = 1024;

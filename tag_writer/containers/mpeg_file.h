@@ -16,6 +16,10 @@ struct LeadingId3v2 {
 };
 Result<std::optional<LeadingId3v2>> read_leading_id3v2(const ByteSource& file);
 
+// Some files carry several ID3v2 tags in a row; the stream starts after them.
+// Returns the offset after the tags that start at `at` (at most 16).
+Result<std::uint64_t> skip_stacked_id3v2(const ByteSource& file, std::uint64_t at);
+
 struct MpegFile {
     std::optional<id3v2::ReadTag> id3v2;
     EndTags end_tags;
