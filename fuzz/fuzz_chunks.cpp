@@ -1,0 +1,21 @@
+// RIFF and AIFF chunks, RIFF INFO lists, and the APE-family and ADTS
+// readers, from any bytes.
+#include <cstdint>
+
+#include "containers/adts_file.h"
+#include "containers/aiff_file.h"
+#include "containers/ape_family.h"
+#include "containers/riff_file.h"
+#include "tags/riff_info.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    tw::MemorySource source(tw::Bytes(data, data + size));
+    (void)tw::read_wav_file(source);
+    (void)tw::read_aiff_file(source);
+    (void)tw::read_adts_file(source);
+    for (tw::Container c : {tw::Container::ape, tw::Container::musepack, tw::Container::wavpack})
+        (void)tw::read_ape_family_file(source, c);
+    tw::RiffInfo info = tw::parse_riff_info(tw::ByteView(data, size));
+    (void)tw::render_riff_info_chunk(info);
+    return 0;
+}
