@@ -12,12 +12,16 @@ packages=(
   # real encoders and independent readers for fixtures and cross-checks
   ffmpeg lame flac vorbis-tools opus-tools speex wavpack musepack-tools
   python3 python3-mutagen util-linux
+  # the readers and taggers that users run, for interop and reader-matrix checks
+  kid3-cli eyed3 id3v2 atomicparsley libimage-exiftool-perl
   # a reflink-capable file system (loop-mounted XFS) for the clone path of the safe save,
   # and strace to see which calls a save makes
   xfsprogs strace
   # the Debian package (cpack reads run-time dependencies with dpkg-shlibdeps and file)
   # and its test, which renders the manual pages
-  dpkg-dev file man-db groff-base
+  dpkg-dev file man-db groff-base lintian
+  # a syntax check of the Objective-C++ picker and output files against GNUstep's headers
+  libgnustep-gui-dev gnustep-make
 )
 
 missing=()
