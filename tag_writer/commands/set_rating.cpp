@@ -1,33 +1,17 @@
 #include "commands/commands.h"
+#include "commands/id3v2_rating.h"
 #include "generic/generic_tag.h"
 #include "paths.h"
-#include "removal_pass.h"
 #include "roads/generic_road.h"
 #include "roads/mpeg_road.h"
 #include "roads/mp4_road.h"
 #include "roads/comment_roads.h"
-
-#ifndef CORVID_POPM_OWNER
-#error "CORVID_POPM_OWNER must name the owner identifier of written POPM frames"
-#endif
 
 namespace tw {
 
 namespace {
 
 const char* const kFreeformRating = "----:com.apple.iTunes:RATING";
-
-void rewrite_id3v2_rating(id3v2::Tag& tag, bool write, std::uint8_t raw) {
-    removal_pass(tag.frames, [](const id3v2::Frame& f) { return f.id == "POPM"; });
-    // Reading keeps at most one TXXX frame per description, so the first is the only one.
-    auto rating = std::find_if(tag.frames.begin(), tag.frames.end(), [](const id3v2::Frame& f) {
-        return f.id == "TXXX" && id3v2::user_frame_description(f) == "RATING";
-    });
-    if (rating != tag.frames.end()) tag.frames.erase(rating);
-    if (!write) return;
-    tag.frames.push_back(id3v2::make_popularimeter_frame(CORVID_POPM_OWNER, raw, 0));
-    tag.frames.push_back(id3v2::make_user_text_frame("RATING", std::to_string(raw)));
-}
 
 Result<void> write_rating(const std::string& path, bool write, std::uint8_t raw) {
     if (extension_is(path, "mp3"))

@@ -36,14 +36,17 @@ Result<Container> detect_container(const ByteSource& file) {
     Bytes start = TW_TRY(file.read_at(0, 36));
     if (start.empty()) return fail(kNoFormat);
     if (auto c = from_signature(start)) return *c;
-    if (start.size() < id3v2::kHeaderSize || !id3v2::looks_like_header(start)) return fail(kNoFormat);
 
-    // After an ID3v2 tag.
-    std::uint64_t after = id3v2::kHeaderSize + id3v2::decode_synchsafe(load_be32(ByteView(start).subspan(6)));
-    Bytes next = TW_TRY(file.read_at(after, 4));
-    if (has_at(next, 0, "MAC")) return Container::ape;
-    if (has_at(next, 0, "MP+") || has_at(next, 0, "MPCK")) return Container::musepack;
-    if (has_at(next, 0, "fLaC")) return Container::flac;
+    // Where an MPEG or ADTS stream may begin: after an ID3v2 tag, or at the
+    // start of a file whose stream follows some junk.
+    std::uint64_t after = 0;
+    if (start.size() >= id3v2::kHeaderSize && id3v2::looks_like_header(start)) {
+        after = id3v2::kHeaderSize + id3v2::decode_synchsafe(load_be32(ByteView(start).subspan(6)));
+        Bytes next = TW_TRY(file.read_at(after, 4));
+        if (has_at(next, 0, "MAC")) return Container::ape;
+        if (has_at(next, 0, "MP+") || has_at(next, 0, "MPCK")) return Container::musepack;
+        if (has_at(next, 0, "fLaC")) return Container::flac;
+    }
     Bytes window = TW_TRY(file.read_at(after, 1024 + 1));
     for (std::size_t i = 0; i + 1 < window.size() && i < 1024; ++i)
         if (auto sync = frame_sync(window[i], window[i + 1])) return *sync;

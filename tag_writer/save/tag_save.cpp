@@ -71,7 +71,7 @@ Result<void> write_id3v2(FileImage& image, const id3v2::Tag& tag) {
             return place_id3v2_at_start(image, {});
         case Container::wav:
         case Container::aiff:
-            return place_id3v2_chunk(image, c, TW_TRY(id3v2::render_tag(tag)));
+            return place_id3v2_chunk(image, c, tag);
         default:
             return fail(kFormatNotSupported);
     }

@@ -97,14 +97,18 @@ class MpegRoads(WriterTestCase):
             want = [("TBPM", "", str(reported["bpm"]))] if "bpm" in reported else []
             self.assertEqual(frames(after, "TBPM"), want)
         elif command == "set-rating":
+            raw = reported.get("rating_raw", 0)
+            # Another player's frame that counts plays stays, with the new rating byte.
+            counted = [("POPM", owner, (raw, count)) for _, owner, (_, count) in frames(before, "POPM")
+                       if count and owner != OWNER]
+            rating_texts = [f for f in frames(after, "TXXX") if f[1].lower() == "rating"]
             if "rating" in reported:
-                self.assertEqual(frames(after, "POPM"), [("POPM", OWNER, (reported["rating_raw"], 0))])
-                self.assertEqual(frames(after, "TXXX", "RATING"), [("TXXX", "RATING", str(reported["rating_raw"]))])
-                self.assertEqual(tag["frames"][-2:], frames(after, "POPM") + frames(after, "TXXX", "RATING"))
+                self.assertEqual(frames(after, "POPM"), counted + [("POPM", OWNER, (raw, 0))])
+                self.assertEqual(rating_texts, [("TXXX", "RATING", str(raw))])
+                self.assertEqual(tag["frames"][-2:], [("POPM", OWNER, (raw, 0)), ("TXXX", "RATING", str(raw))])
             else:
-                self.assertEqual(frames(after, "POPM") + frames(after, "TXXX", "RATING"), [])
-            # A lower-case description is another field.
-            self.assertEqual(frames(after, "TXXX", "rating"), frames(before, "TXXX", "rating"))
+                self.assertEqual(frames(after, "POPM"), counted)
+                self.assertEqual(rating_texts, [])  # "RATING" in any letter case
         elif command == "set-genre":
             want = [("TCON", "", reported["genre"])] if "genre" in reported else []
             self.assertEqual(frames(after, "TCON"), want)
@@ -139,11 +143,11 @@ class MpegRoads(WriterTestCase):
         self.assert_success(run_writer("set-bpm", path, "99"), path, bpm=99)
         self.assertEqual(read_bytes(path), first)
 
-    def test_rating_replaces_foreign_popularimeters_in_one_pass(self):
+    def test_rating_keeps_another_players_play_count(self):
         path = self.copy(fixture("mpeg", "id3v24.mp3"))
         self.assert_success(run_writer("set-rating", path, "5"), path, rating=5, rating_raw=255)
         after = independent.read_fields(path)
-        self.assertEqual(frames(after, "POPM"), [("POPM", OWNER, (255, 0))])
+        self.assertEqual(frames(after, "POPM"), [("POPM", "player@example.org", (255, 7)), ("POPM", OWNER, (255, 0))])
 
     def test_uppercase_extension_takes_the_mpeg_road(self):
         path = self.copy(fixture("mpeg", "plain.mp3"), "Track.MP3")

@@ -89,6 +89,9 @@ TEST(ContentCheck, RecognisesEveryContainerFromItsBytes) {
         {"id3 then musepack", id3_empty + B("MPCK"), Container::musepack},
         {"id3, junk, then mpeg", id3_empty + Bytes(700, 0) + Bytes{0xFF, 0xE3}, Container::mpeg},
         {"id3, too much junk", id3_empty + Bytes(1100, 0) + Bytes{0xFF, 0xFB}, std::nullopt},
+        {"junk, then mpeg", Bytes(200, 0x20) + Bytes{0xFF, 0xFB}, Container::mpeg},
+        {"junk, then adts", B("junk") + Bytes{0xFF, 0xF1}, Container::aac},
+        {"too much junk", Bytes(1024, 0) + Bytes{0xFF, 0xFB}, std::nullopt},
         {"empty", Bytes{}, std::nullopt},
         {"text", B("hello world"), std::nullopt},
     };

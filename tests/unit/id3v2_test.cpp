@@ -1,6 +1,8 @@
 // ID3v2: reading every version into ID3v2.4 frames, and writing ID3v2.4.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/byte_reader.h"
 #include "tags/id3v2/reader.h"
 #include "tags/id3v2/text_encoding.h"
@@ -69,7 +71,7 @@ TEST(Id3v2Read, UpgradesEveryVersionToId3v24Frames) {
          {"TIT2", "TCON", "APIC"}},
         {"2.3",
          tag(3, 0, frame23("TYER", text("2001")) + frame23("TORY", text("1999")) + frame23("TDAT", text("0101"))),
-         {"TDRC", "TDOR", "TDAT"}},
+         {"TDRC", "TDOR"}},
         {"2.4", tag(4, 0, frame24("TIT2", text("t")) + frame24("PRIV", B(std::string_view("o\0x", 3))) + Bytes(20, 0)), {"TIT2", "PRIV"}},
     };
     for (const auto& c : cases) {
@@ -136,6 +138,68 @@ TEST(Id3v2Read, SkipsExtendedHeaders) {
     EXPECT_FALSE(parse_tag(tag(4, 0x40, synchsafe(2) + Bytes{1, 0})));  // smaller than itself
 }
 
+TEST(Id3v2Read, JoinsTheOldDateFramesIntoOneTimestamp) {
+    const Bytes latin1_2010 = Bytes{0} + B("2010");
+    const Bytes utf16_2010 = Bytes{1, 0xFF, 0xFE, '2', 0, '0', 0, '1', 0, '0', 0};
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        Bytes tdrc;  // the body of the TDRC frame, empty for none
+        std::vector<std::string> ids;
+    };
+    const std::vector<Case> cases = {
+        {"2.2 year and day", tag(2, 0, frame22("TT2", text("t")) + frame22("TYE", latin1_2010) + frame22("TDA", text("0304"))),
+         Bytes{0} + B("2010-04-03"), {"TIT2", "TDRC"}},
+        {"2.2 year, day, time", tag(2, 0, frame22("TIM", text("1545")) + frame22("TDA", text("0304")) + frame22("TYE", text("2010"))),
+         Bytes{0} + B("2010-04-03T15:45"), {"TDRC"}},
+        {"2.3 UTF-16 year, day, time", tag(3, 0, frame23("TYER", utf16_2010) + frame23("TDAT", text("3112")) + frame23("TIME", text("0000"))),
+         Bytes{0} + B("2010-12-31T00:00"), {"TDRC"}},
+        // Without a day a time cannot be placed: the year frame keeps its body.
+        {"2.3 year and time", tag(3, 0, frame23("TYER", utf16_2010) + frame23("TIME", text("1545"))), utf16_2010, {"TDRC", "TIME"}},
+        {"2.3 invalid day", tag(3, 0, frame23("TYER", text("2010")) + frame23("TDAT", text("0013")) + frame23("TIME", text("1545"))),
+         text("2010"), {"TDRC", "TDAT", "TIME"}},
+        {"2.3 invalid time", tag(3, 0, frame23("TYER", text("2010")) + frame23("TDAT", text("0304")) + frame23("TIME", text("2460"))),
+         Bytes{0} + B("2010-04-03"), {"TDRC", "TIME"}},
+        {"2.3 invalid year", tag(3, 0, frame23("TYER", text("ca. 1970")) + frame23("TDAT", text("0304"))), text("ca. 1970"), {"TDRC", "TDAT"}},
+        // Recording dates: a timestamp that agrees adds what it knows more; free text stays.
+        {"2.3 longer recording date", tag(3, 0, frame23("TYER", text("2010")) + frame23("TDAT", text("0304")) + frame23("TRDA", text("2010-04-03T15:45:30"))),
+         Bytes{0} + B("2010-04-03T15:45:30"), {"TDRC"}},
+        {"2.3 shorter recording date", tag(3, 0, frame23("TRDA", text("2010")) + frame23("TYER", text("2010")) + frame23("TDAT", text("0304"))),
+         Bytes{0} + B("2010-04-03"), {"TDRC"}},
+        {"2.3 other recording date", tag(3, 0, frame23("TYER", text("2010")) + frame23("TRDA", text("1999-01-01"))), text("2010"), {"TDRC", "TRDA"}},
+        {"2.3 free-text recording dates", tag(3, 0, frame23("TYER", text("2010")) + frame23("TRDA", text("4th-7th June"))), text("2010"), {"TDRC", "TRDA"}},
+        {"2.3 recording date alone", tag(3, 0, frame23("TIT2", text("t")) + frame23("TRDA", text("1999-12"))), Bytes{0} + B("1999-12"), {"TIT2", "TDRC"}},
+        // A tag that already has the timestamp frame keeps it and the old frames as they are.
+        {"2.3 with TDRC", tag(3, 0, frame23("TDRC", text("2011")) + frame23("TYER", text("2010")) + frame23("TDAT", text("0304"))),
+         text("2011"), {"TDRC", "TYER", "TDAT"}},
+        // ID3v2.4 tags are not touched.
+        {"2.4 with TYER", tag(4, 0, frame24("TYER", text("2010")) + frame24("TDAT", text("0304"))), {}, {"TYER", "TDAT"}},
+    };
+    for (const auto& c : cases) {
+        auto read = parse_tag(c.bytes);
+        ASSERT_TRUE(read) << c.name;
+        EXPECT_EQ(ids(read->tag), c.ids) << c.name;
+        auto tdrc = std::find_if(read->tag.frames.begin(), read->tag.frames.end(), [](const Frame& f) { return f.id == "TDRC"; });
+        EXPECT_EQ(tdrc == read->tag.frames.end() ? Bytes{} : body_of(*tdrc), c.tdrc) << c.name;
+    }
+}
+
+TEST(Id3v2Read, AnExtendedHeaderFlagWithoutTheHeaderIsIgnoredWhenFramesFollow) {
+    for (std::uint8_t major : {std::uint8_t{3}, std::uint8_t{4}}) {
+        const Bytes frames = major == 3 ? frame23("TIT2", text("a")) + frame23("TALB", text("b"))
+                                        : frame24("TIT2", text("a")) + frame24("TALB", text("b"));
+        auto read = parse_tag(tag(major, tag_flag::extended_header, frames + Bytes(16, 0)));
+        ASSERT_TRUE(read) << int(major) << ": " << read.error().render();
+        EXPECT_EQ(ids(read->tag), (std::vector<std::string>{"TIT2", "TALB"}));
+        EXPECT_EQ(read->header.flags, tag_flag::extended_header);  // as read
+        // Written back without the flag.
+        EXPECT_EQ((*render_tag(read->tag, 0))[5], 0);
+    }
+    // Neither a valid extended header nor a frame: still refused.
+    EXPECT_EQ(parse_tag(tag(4, tag_flag::extended_header, synchsafe(100) + Bytes{1, 0} + B("TIT2"))).error().message,
+              kInvalidSize);
+}
+
 TEST(Id3v2Read, LaterUserTextReplacesEarlierOfTheSameDescription) {
     auto read = parse_tag(tag(4, 0, frame24("TXXX", user_text("RATING", "51")) + frame24("TIT2", text("t")) +
                                         frame24("TXXX", user_text("rating", "x")) +
@@ -200,6 +264,8 @@ TEST(Id3v2Write, LaysOutHeaderFramesAndPadding) {
     EXPECT_EQ(*footed, header(4, tag_flag::footer, frames.size()) + frames + footer);
 
     EXPECT_EQ(*render_tag(Tag{}), Bytes{});  // no frames: nothing at all
+    // Unless a frameless tag is asked for: the header and the padding.
+    EXPECT_EQ(render_frameless_tag(), header(4, 0, 1024) + Bytes(1024, 0));
 }
 
 TEST(Id3v2Write, ReadBackGivesTheSameFrames) {

@@ -158,6 +158,32 @@ TEST(WavSave, ATagWithoutFramesOnlyRemovesTheChunkAndFixesTheSize) {
     EXPECT_EQ(*save(wrong_size, empty), wav({fmt_chunk(), data_chunk()}));
 }
 
+TEST(WavSave, TheEditedTagBecomesTheFirstOfSeveralId3Chunks) {
+    // Two taggers' chunks: the first is the file's tag, the second (odd size,
+    // its pad byte left out at the end of the file) is moved behind the new one.
+    Bytes first = id3v2_tag({text_frame("TIT2", "First"), text_frame("TBPM", "90")}, 2);
+    Bytes second = id3v2_tag({text_frame("TIT2", "Second"), text_frame("TCON", "Jazz")}, 1);
+    ASSERT_EQ(second.size() % 2, 1u);
+    Bytes info = info_list({f("INAM", "Name\0"s)});
+    Bytes original = wav({fmt_chunk(), chunk("id3 ", first), data_chunk(), info, chunk("ID3 ", second, false)});
+
+    TaggedFile file = *read(original);
+    GenericTag& tag = editable_tag(file);
+    ASSERT_EQ(tag.format(), TagFormat::id3v2);
+    EXPECT_EQ(tag.items().front(), (GenericItem{NamedKey::title, TextValue{"First"}}));
+    tag.add_text(NamedKey::genre, "Rock");
+    Bytes got = *save(original, file);
+    EXPECT_EQ(got, wav({fmt_chunk(), data_chunk(), info, chunk("ID3 ", rendered(tag)), chunk("ID3 ", second)}));
+    // The next run reads the edited tag.
+    TaggedFile again = *read(got);
+    EXPECT_EQ(editable_tag(again).items(), tag.items());
+
+    // A tag left without frames still stands in front of the others.
+    tag.items().clear();
+    EXPECT_EQ(*save(original, file),
+              wav({fmt_chunk(), data_chunk(), info, chunk("ID3 ", id3v2::render_frameless_tag()), chunk("ID3 ", second)}));
+}
+
 TEST(WavSave, ANewTagIsAppendedAfterRestoringAMissingPadByte) {
     Bytes original = wav({fmt_chunk(), data_chunk(5, false)});
     TaggedFile file = *read(original);

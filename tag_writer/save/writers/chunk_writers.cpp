@@ -7,6 +7,7 @@
 #include "generic/aiff_text_mapping.h"
 #include "generic/riff_info_mapping.h"
 #include "save/writers/format_writers.h"
+#include "tags/id3v2/writer.h"
 
 namespace tw {
 
@@ -14,6 +15,9 @@ namespace {
 
 constexpr std::uint32_t kMaxChunkSize = std::numeric_limits<std::uint32_t>::max();
 constexpr std::size_t kMaxTextChunks = 65536;
+// ID3v2 chunks that are moved behind the new tag are held in memory.
+constexpr std::size_t kMaxTagChunks = 64;
+constexpr std::uint64_t kMaxMovedTagBytes = std::uint64_t{1} << 28;
 
 void put_size(Bytes& out, Container c, std::uint32_t size) {
     if (c == Container::wav)
@@ -118,16 +122,31 @@ Result<void> write_aiff_text_generic(FileImage& image, const GenericTag& tag) {
     return set_container_size(image, Container::aiff);
 }
 
-Result<void> place_id3v2_chunk(FileImage& image, Container c, Bytes tag) {
-    std::optional<ChunkHeader> existing;
+Result<void> place_id3v2_chunk(FileImage& image, Container c, const id3v2::Tag& tag) {
+    Bytes rendered = TW_TRY(id3v2::render_tag(tag));
+    std::vector<ChunkHeader> existing;
     TW_TRY(walk_chunks(image, c, [&](const ChunkHeader& chunk) {
-        if (!is_id3v2_chunk(chunk.id)) return true;
-        existing = chunk;
-        return false;
+        if (is_id3v2_chunk(chunk.id)) existing.push_back(chunk);
+        return existing.size() <= kMaxTagChunks;
     }));
-    if (existing) TW_CHECK(image.splice(existing->offset, occupied_length(image, *existing), {}));
+    if (existing.size() > kMaxTagChunks) return fail(kTooMuchData);
+
+    // The other tags, byte for byte, with a pad byte a writer left out at the end.
+    Bytes others;
+    for (std::size_t i = 1; i < existing.size(); ++i) {
+        const std::uint64_t length = occupied_length(image, existing[i]);
+        if (others.size() + length > kMaxMovedTagBytes) return fail(kTooMuchData);
+        append(others, TW_TRY(image.read_exact(existing[i].offset, length, kInvalidSize)));
+        if (length % 2 != 0) others.push_back(0);
+    }
+    if (rendered.empty() && !others.empty()) rendered = id3v2::render_frameless_tag();
+
     // Always the upper-case name, whatever the old chunk was called.
-    if (!tag.empty()) TW_CHECK(append_chunks(image, c, TW_TRY(chunk_bytes(c, "ID3 ", tag))));
+    Bytes appended = rendered.empty() ? Bytes{} : TW_TRY(chunk_bytes(c, "ID3 ", rendered));
+    append(appended, others);
+    for (auto it = existing.rbegin(); it != existing.rend(); ++it)
+        TW_CHECK(image.splice(it->offset, occupied_length(image, *it), {}));
+    if (!appended.empty()) TW_CHECK(append_chunks(image, c, std::move(appended)));
     return set_container_size(image, c);
 }
 

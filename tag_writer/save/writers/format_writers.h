@@ -4,6 +4,7 @@
 #include "core/result.h"
 #include "generic/generic_tag.h"
 #include "save/file_image.h"
+#include "tags/id3v2/frame.h"
 
 namespace tw {
 
@@ -17,8 +18,12 @@ Result<void> write_riff_info_generic(FileImage& image, const GenericTag& tag);
 Result<void> write_aiff_text_generic(FileImage& image, const GenericTag& tag);
 
 // The ID3v2 tag of WAV and AIFF files, as an "ID3 " chunk at the end of the
-// file (empty bytes remove the chunk).
-Result<void> place_id3v2_chunk(FileImage& image, Container c, Bytes tag);
+// file in place of the first ID3v2 chunk (a tag without frames removes it).
+// Readers take the first ID3v2 chunk for the file's tag, so any further ID3v2
+// chunks (other taggers leave "ID3 " and "id3 " side by side) are moved, as
+// they are, behind the new one; then even a tag without frames is written,
+// or the next reader would see an older tag in its place.
+Result<void> place_id3v2_chunk(FileImage& image, Container c, const id3v2::Tag& tag);
 
 // The failure of a writer this build does not have yet.
 Error writer_not_built(Container c, std::string_view what);

@@ -4,6 +4,7 @@
 
 #include "core/byte_reader.h"
 #include "core/text.h"
+#include "tags/id3v2/date_upgrade.h"
 #include "tags/id3v2/frame_ids.h"
 
 namespace tw::id3v2 {
@@ -126,6 +127,13 @@ void add_frame(std::vector<Frame>& frames, Frame frame) {
     frames.push_back(std::move(frame));
 }
 
+bool starts_with_frame_id(ByteView body, std::uint8_t major) {
+    const std::size_t id_len = major == 2 ? 3 : 4;
+    if (body.size() < id_len) return false;
+    return std::all_of(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(id_len),
+                       [](std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
 Result<void> skip_extended_header(ByteReader& r, std::uint8_t major) {
     if (major == 3) {
         std::uint32_t size = TW_TRY(r.be32());  // excludes its own four bytes
@@ -159,7 +167,16 @@ Result<ReadTag> parse_tag(ByteView bytes) {
     }
 
     ByteReader r(body);
-    if (h.flags & tag_flag::extended_header) TW_CHECK(skip_extended_header(r, h.major));
+    if (h.flags & tag_flag::extended_header) {
+        auto skipped = skip_extended_header(r, h.major);
+        // Some writers set the flag without writing the header. When the tag
+        // starts with a frame instead, read it as if the flag were clear (the
+        // flag is not written back).
+        if (!skipped) {
+            if (!starts_with_frame_id(body, h.major)) return fail(skipped.error());
+            r = ByteReader(body);
+        }
+    }
     out.tag.flags = h.flags & (tag_flag::experimental | tag_flag::footer);
 
     const std::size_t header_len = h.major == 2 ? 6 : 10;
@@ -200,6 +217,7 @@ Result<ReadTag> parse_tag(ByteView bytes) {
         }
         add_frame(out.tag.frames, std::move(frame));
     }
+    if (h.major < 4) upgrade_v23_dates(out.tag.frames);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "tags/id3v2/writer.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/byte_reader.h"
@@ -91,6 +92,14 @@ Result<Bytes> render_frame_body(const Frame& frame) {
         }
     };
     return std::visit(Visitor{}, frame.content);
+}
+
+Bytes render_frameless_tag(std::uint32_t padding) {
+    Bytes out = to_bytes("ID3");
+    append(out, Bytes{4, 0, 0});
+    put_synchsafe(out, std::min(padding, kMaxTagSize));
+    out.resize(out.size() + std::min(padding, kMaxTagSize), 0);
+    return out;
 }
 
 Result<Bytes> render_tag(const Tag& tag, std::uint32_t padding) {

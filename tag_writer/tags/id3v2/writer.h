@@ -13,6 +13,11 @@ inline constexpr std::uint32_t kDefaultPadding = 1024;
 // Every frame is checked first, so a failure leaves nothing half-built.
 Result<Bytes> render_tag(const Tag& tag, std::uint32_t padding = kDefaultPadding);
 
+// A tag without frames: the header and `padding` zero bytes. For the one place
+// where an empty tag must still be written: in front of other ID3v2 chunks of
+// a WAV or AIFF file, which readers would otherwise take for the file's tag.
+Bytes render_frameless_tag(std::uint32_t padding = kDefaultPadding);
+
 // The body of one frame as it is written.
 Result<Bytes> render_frame_body(const Frame& frame);
 

@@ -1,0 +1,102 @@
+// The rating in an ID3v2 tag: which POPM and TXXX frames go, which stay, and
+// what the frames that stay hold afterwards.
+#include <gtest/gtest.h>
+
+#include "commands/id3v2_rating.h"
+#include "tags/id3v2/popularimeter.h"
+#include "tags/id3v2/writer.h"
+
+namespace tw {
+namespace {
+
+using id3v2::Frame;
+using id3v2::RawContent;
+
+Bytes B(std::string_view s) { return to_bytes(s); }
+Bytes operator+(Bytes a, const Bytes& b) {
+    append(a, b);
+    return a;
+}
+
+// A POPM body as stored: owner, zero, rating byte, counter bytes.
+Frame popm(std::string_view owner, std::uint8_t rating, const Bytes& counter, std::uint16_t flags = 0,
+           const Bytes& prefix = {}) {
+    return Frame{"POPM", flags, RawContent{prefix + B(owner) + Bytes{0, rating} + counter}};
+}
+Frame txxx(std::string_view description, std::string_view value) {
+    return Frame{"TXXX", 0, RawContent{Bytes{3} + B(description) + Bytes{0} + B(value)}};
+}
+Frame tit2() { return Frame{"TIT2", 0, RawContent{Bytes{3} + B("t")}}; }
+
+// Each frame as its identifier and its rendered body.
+std::vector<std::pair<std::string, Bytes>> rendered(const id3v2::Tag& tag) {
+    std::vector<std::pair<std::string, Bytes>> out;
+    for (const Frame& f : tag.frames) out.emplace_back(f.id, *id3v2::render_frame_body(f));
+    return out;
+}
+
+TEST(Id3v2Rating, KeepsOtherPlayersPlayCountsAndClearsEveryOtherRating) {
+    const Bytes counter7 = Bytes{0, 0, 0, 7};
+    const Bytes counter_wide = Bytes{1, 0, 0, 0, 0};  // counters grow past four bytes
+    const id3v2::Tag original{0, {
+        popm("player@example.org", 196, counter7),              // counts plays: stays
+        txxx("rating", "3"),                                    // any letter case: goes
+        popm("Windows Media Player 9 Series", 64, {}),         // no counter: goes
+        tit2(),
+        popm(CORVID_POPM_OWNER, 153, counter7),                 // our own: replaced
+        popm("zero@example.org", 255, Bytes{0, 0, 0, 0}),       // counter 0: goes
+        popm("grouped@example.org", 10, counter_wide, id3v2::frame_flag::grouping, Bytes{9}),  // stays
+        txxx("RATING", "153"),
+        txxx("Rating", "x"),
+        popm("packed@example.org", 10, counter7, id3v2::frame_flag::compression),  // unreadable: goes
+        txxx("TAGS", "a"),
+    }};
+
+    for (bool write : {true, false}) {
+        id3v2::Tag tag = original;
+        rewrite_id3v2_rating(tag, write, 204);
+        const std::uint8_t kept = write ? 204 : 0;
+        // Two removal passes (POPM, then TXXX) swap the survivors' order as they do for every field.
+        std::vector<std::pair<std::string, Bytes>> want = {
+            {"POPM", B("player@example.org") + Bytes{0, kept} + counter7},
+            {"POPM", Bytes{9} + B("grouped@example.org") + Bytes{0, kept} + counter_wide},
+            {"TIT2", Bytes{3} + B("t")},
+            {"TXXX", Bytes{3} + B("TAGS") + Bytes{0} + B("a")},
+        };
+        if (write) {
+            want.push_back({"POPM", B(CORVID_POPM_OWNER) + Bytes{0, 204, 0, 0, 0, 0}});
+            want.push_back({"TXXX", Bytes{3} + B("RATING") + Bytes{0} + B("204")});
+        }
+        EXPECT_EQ(rendered(tag), want) << (write ? "write" : "clear");
+    }
+}
+
+TEST(Id3v2Rating, ReadsOwnersAndCountersOfEveryLayout) {
+    struct Case {
+        const char* name;
+        Frame frame;
+        std::optional<id3v2::PopularimeterView> view;
+    };
+    const std::vector<Case> cases = {
+        {"Latin-1 owner", popm("j\xF6rg@x", 1, Bytes{0, 0, 0, 1}), id3v2::PopularimeterView{"j\xC3\xB6rg@x", true}},
+        {"no counter", popm("a@x", 1, {}), id3v2::PopularimeterView{"a@x", false}},
+        {"zero counter", popm("a@x", 1, Bytes{0, 0, 0, 0}), id3v2::PopularimeterView{"a@x", false}},
+        {"empty owner", popm("", 1, Bytes{0, 0, 0, 2}), id3v2::PopularimeterView{"", true}},
+        {"no rating byte", Frame{"POPM", 0, RawContent{B("a@x") + Bytes{0}}}, std::nullopt},
+        {"no terminator", Frame{"POPM", 0, RawContent{B("a@x")}}, std::nullopt},
+        {"grouped, empty", Frame{"POPM", id3v2::frame_flag::grouping, RawContent{}}, std::nullopt},
+        {"encrypted", popm("a@x", 1, Bytes{0, 0, 0, 1}, id3v2::frame_flag::encryption), std::nullopt},
+        {"not POPM", txxx("a", "b"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto got = id3v2::read_popularimeter(c.frame);
+        ASSERT_EQ(got.has_value(), c.view.has_value()) << c.name;
+        if (got) {
+            EXPECT_EQ(got->owner, c.view->owner) << c.name;
+            EXPECT_EQ(got->counts_plays, c.view->counts_plays) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tw
