@@ -16,7 +16,8 @@ Result<bool> chain_reaches_frames(const ByteSource& file, std::uint64_t at) {
     while (true) {
         Bytes head = TW_TRY(file.read_at(at, kBlockHeaderSize));
         if (head.size() < kBlockHeaderSize) return false;
-        const std::uint64_t end = at + kBlockHeaderSize + ((std::uint32_t{head[1]} << 16) | (std::uint32_t{head[2]} << 8) | head[3]);
+        const std::uint32_t length = (std::uint32_t{head[1]} << 16) | (std::uint32_t{head[2]} << 8) | head[3];
+        const std::uint64_t end = at + kBlockHeaderSize + length;
         if (end > file.size()) return false;
         at = end;
         if ((head[0] & kLastBlockFlag) != 0) break;

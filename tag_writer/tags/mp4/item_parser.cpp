@@ -124,8 +124,10 @@ DataValue typed_value(const RawValue& raw) {
 // The value as a kind, when writing that kind gives back the very bytes read
 // (an unsigned integer in more bytes than it needs would not); otherwise the
 // code and payload as read. Either way a save writes the data atom unchanged.
+// Text, pictures and other data always come back as read; integers are checked.
 DataValue value_as_read(const RawValue& raw) {
     DataValue typed = typed_value(raw);
+    if (!std::holds_alternative<SignedInt>(typed) && !std::holds_alternative<UnsignedInt>(typed)) return typed;
     auto encoded = encode_value(typed);
     if (encoded && encoded->code == raw.code && std::ranges::equal(encoded->payload, raw.payload)) return typed;
     return OtherData{raw.code, Bytes(raw.payload.begin(), raw.payload.end())};
