@@ -3,6 +3,7 @@
 #include "paths.h"
 #include "roads/generic_road.h"
 #include "roads/mp4_road.h"
+#include "tags/mp4/item_writers.h"
 
 namespace tw {
 
@@ -39,6 +40,10 @@ Result<WriteResult> set_bpm(const std::string& path, const Arguments& args) {
         tag.remove(NamedKey::integer_bpm);
         tag.remove(std::string("BPM"));
         tag.remove(std::string(kFreeformBpm));
+        // An MP4 item list also takes the integer "tmpo", which is what most
+        // players show, ahead of the freeform text as the MP4 road writes them.
+        if (bpm && tag.format() == TagFormat::mp4_ilst && *bpm <= mp4::kMaxTempo)
+            tag.add_text(NamedKey::integer_bpm, std::to_string(*bpm));
         if (bpm) tag.add_text(bpm_key(tag, path), std::to_string(*bpm));
         TW_CHECK(save_track(file, path));
     }

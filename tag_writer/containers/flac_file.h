@@ -13,6 +13,8 @@ namespace tw {
 
 inline constexpr const char* kFlacMissingMarker = "Flac: File missing \"fLaC\" stream marker";
 inline constexpr const char* kFlacMissingStreamInfo = "Flac: File missing mandatory STREAMINFO block";
+inline constexpr const char* kFlacShortCommentBlock =
+    "Flac: Vorbis comment block is shorter than its fields, and they cannot be recovered safely";
 
 namespace flac {
 
@@ -35,14 +37,16 @@ struct Block {
     std::uint8_t type = 0;
     bool last = false;
     std::uint64_t offset = 0;  // of its 4-byte header
-    std::uint32_t length = 0;  // of its content
+    std::uint32_t length = 0;  // of its content (see read_blocks)
     std::uint64_t content_offset() const { return offset + kBlockHeaderSize; }
     std::uint64_t end() const { return content_offset() + length; }
 };
 
 // The metadata blocks of the stream whose "fLaC" marker is at `stream_start`,
 // up to the one flagged last. The first must be STREAMINFO, and every block
-// must lie within the file.
+// must lie within the file. A VORBIS_COMMENT block whose fields run past its
+// stated length is given its real length when that is unambiguous (then
+// `length` differs from the stored length field), and refused otherwise.
 Result<std::vector<Block>> read_blocks(const ByteSource& file, std::uint64_t stream_start);
 
 }  // namespace flac

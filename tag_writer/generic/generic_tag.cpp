@@ -33,13 +33,18 @@ bool has_field(TagFormat format, NamedKey key) {
 }
 
 void GenericTag::remove(const GenericKey& key) {
-    std::erase_if(items_, [&](const GenericItem& item) { return item.key == key; });
+    const auto matches = [&](const GenericItem& item) { return item.key == key; };
+    added_ = std::min(added_, items_.size());  // the list may have been edited directly
+    const auto added_begin = items_.end() - static_cast<std::ptrdiff_t>(added_);
+    added_ -= static_cast<std::size_t>(std::count_if(added_begin, items_.end(), matches));
+    std::erase_if(items_, matches);
 }
 
 bool GenericTag::add_text(const GenericKey& key, std::string text) {
     if (const auto* named = std::get_if<NamedKey>(&key); named && !has_field(format_, *named)) return false;
     remove(key);
     items_.push_back(GenericItem{key, TextValue{std::move(text)}});
+    ++added_;
     return true;
 }
 

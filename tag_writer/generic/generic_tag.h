@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <any>
 #include <optional>
 #include <string>
@@ -72,7 +73,15 @@ public:
 
     // True when the items are those the tag was read with.
     bool unchanged() const { return read_items_ && *read_items_ == items_; }
-    void mark_as_read() { read_items_ = items_; }
+    void mark_as_read() {
+        read_items_ = items_;
+        added_ = 0;
+    }
+
+    // How many items at the end of the list add_text put there since the tag
+    // was read. A writer that keeps read items in their stored form tells by
+    // this an item added anew from a read one of the same value.
+    std::size_t added_count() const { return std::min(added_, items_.size()); }
 
     // Format-specific state set by the reader and used by the writer.
     std::any extras;
@@ -81,6 +90,7 @@ private:
     TagFormat format_;
     std::vector<GenericItem> items_;
     std::optional<std::vector<GenericItem>> read_items_;
+    std::size_t added_ = 0;
 };
 
 // The file object of the generic road: the container and its tags, in the

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/text.h"
+#include "tags/mp4/item_writers.h"
 
 namespace tw {
 
@@ -63,7 +64,23 @@ std::optional<std::string> text_of(const Item& item) {
     return joined;
 }
 
+// The decimal text of a "tmpo" item whose values are all signed integers,
+// several joined by zero characters.
+std::optional<std::string> tempo_text(const Item& item) {
+    if (!item.verbatim.empty() || item.values.empty() || item.identity != mp4::Identity{mp4::kTempo})
+        return std::nullopt;
+    std::string joined;
+    for (const mp4::DataValue& value : item.values) {
+        const auto* number = std::get_if<mp4::SignedInt>(&value);
+        if (!number) return std::nullopt;
+        if (&value != &item.values.front()) joined.push_back('\0');
+        joined += std::to_string(number->value);
+    }
+    return joined;
+}
+
 std::optional<GenericItem> expressed_as(const Item& item) {
+    if (auto tempo = tempo_text(item)) return GenericItem{NamedKey::integer_bpm, TextValue{std::move(*tempo)}};
     auto key = key_text(item.identity);
     auto text = text_of(item);
     if (!key || !text) return std::nullopt;
@@ -98,36 +115,40 @@ std::optional<mp4::Identity> identity_of_key(const GenericKey& key) {
     return identity_of_text(std::get<std::string>(key));
 }
 
-// A decimal text that fits a signed 32-bit integer.
-std::optional<std::int32_t> integer_text(std::string_view text) {
-    std::int32_t value = 0;
+// A decimal text that fits an unsigned 32-bit integer.
+std::optional<std::uint32_t> unsigned_text(std::string_view text) {
+    std::uint32_t value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
     return value;
 }
 
-std::vector<mp4::DataValue> values_of(const GenericItem& item) {
-    std::vector<mp4::DataValue> values;
+// The item a generic item becomes, or none. "tmpo" takes integers as the MP4
+// road writes them; a value that is no BPM in its range is dropped
+// rather than stored in a form readers take for another number.
+std::optional<Item> item_of(const GenericItem& item, mp4::Identity identity) {
+    const bool tempo = identity == mp4::Identity{mp4::kTempo};
+    Item out{std::move(identity), {}, {}};
     if (const auto* text = std::get_if<TextValue>(&item.value)) {
         std::string_view rest = text->text;
-        const bool integer = item.key == GenericKey(NamedKey::integer_bpm);
         while (true) {
             std::size_t zero = rest.find('\0');
             std::string_view one = rest.substr(0, zero);
-            if (auto n = integer ? integer_text(one) : std::nullopt) {
-                values.emplace_back(mp4::SignedInt{*n});
-            } else {
-                values.emplace_back(mp4::Utf8Text{std::string(one)});
+            if (!tempo) {
+                out.values.emplace_back(mp4::Utf8Text{std::string(one)});
+            } else if (auto bpm = unsigned_text(one); bpm && *bpm <= mp4::kMaxTempo) {
+                out.values.push_back(mp4::tempo_item(*bpm)->values.front());
             }
             if (zero == std::string_view::npos) break;
             rest.remove_prefix(zero + 1);
         }
     } else if (const auto* url = std::get_if<LocatorValue>(&item.value)) {
-        values.emplace_back(mp4::Utf8Text{url->url});
+        out.values.emplace_back(mp4::Utf8Text{url->url});
     } else {
-        values.emplace_back(mp4::OtherData{0, std::get<BinaryValue>(item.value).bytes});
+        out.values.emplace_back(mp4::OtherData{0, std::get<BinaryValue>(item.value).bytes});
     }
-    return values;
+    if (out.values.empty()) return std::nullopt;
+    return out;
 }
 
 }  // namespace
@@ -151,11 +172,16 @@ mp4::ItemList generic_to_mp4(const GenericTag& tag) {
 
     // Items are only ever removed from the tag or appended to it, so the read
     // items still there appear in their read order: match them in one sweep.
+    // The items add_text appended are new even when a read item (removed
+    // before) had the same value: a command that rewrites "tmpo" gets the
+    // width it writes, not the width read.
+    const std::size_t added_begin = tag.items().size() - tag.added_count();
     std::vector<bool> kept(extras.read.size(), false);
     std::vector<const GenericItem*> added;
     std::size_t next = 0;
-    for (const GenericItem& item : tag.items()) {
-        std::size_t i = next;
+    for (std::size_t at = 0; at < tag.items().size(); ++at) {
+        const GenericItem& item = tag.items()[at];
+        std::size_t i = at < added_begin ? next : extras.read.size();
         while (i < extras.read.size() && extras.expressed[i] != item) ++i;
         if (i < extras.read.size()) {
             kept[i] = true;
@@ -168,8 +194,9 @@ mp4::ItemList generic_to_mp4(const GenericTag& tag) {
     mp4::ItemList list;
     for (std::size_t i = 0; i < extras.read.size(); ++i)
         if (!extras.expressed[i] || kept[i]) list.items.push_back(extras.read[i]);
-    for (const GenericItem* item : added)
-        if (auto identity = identity_of_key(item->key)) list.items.push_back(Item{*identity, values_of(*item), {}});
+    for (const GenericItem* added_item : added)
+        if (auto identity = identity_of_key(added_item->key))
+            if (auto item = item_of(*added_item, std::move(*identity))) list.items.push_back(std::move(*item));
     return list;
 }
 

@@ -8,9 +8,11 @@ namespace tw {
 // MP4 items as generic items. An item whose values are all UTF-8 text is
 // held under its key: a named key when its code (or "----:" mean ":" name)
 // matches one, compared without regard to ASCII case, else the free-text key
-// of that text (codes read as Latin-1, so "\xA9wrt" is the key "©wrt"). Every
-// other item (integers such as an integer "tmpo", pictures, binary data,
-// items kept verbatim) cannot be expressed and is carried over unchanged.
+// of that text (codes read as Latin-1, so "\xA9wrt" is the key "©wrt"). A
+// "tmpo" item of signed integers is held under the integer BPM key as their
+// decimal text, so that the BPM command can replace and clear it. Every
+// other item (other integers, pictures, binary data, items kept verbatim)
+// cannot be expressed and is carried over unchanged.
 GenericTag mp4_to_generic(const mp4::ItemList& list);
 
 // Rebuilds the item list. Items read from the file that are still in the
@@ -18,7 +20,9 @@ GenericTag mp4_to_generic(const mp4::ItemList& list);
 // their old places; items added to the tag follow them in the tag's order.
 // A free-text key becomes the freeform item of that mean and name when it
 // reads "----:" mean ":" name, the item of that code when it is four
-// characters long, and is dropped otherwise.
+// characters long, and is dropped otherwise. An added integer BPM becomes
+// "tmpo" as a two-byte integer (see mp4::tempo_item), and is dropped when it
+// is above that item's range.
 mp4::ItemList generic_to_mp4(const GenericTag& tag);
 
 }  // namespace tw

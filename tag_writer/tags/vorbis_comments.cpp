@@ -52,6 +52,19 @@ Result<VorbisComments> parse_comment_body(ByteView body) {
     return block;
 }
 
+std::optional<std::uint64_t> comment_body_extent(ByteView body) {
+    ByteReader r(body);
+    auto vendor_length = r.le32();
+    if (!vendor_length || !r.skip(*vendor_length)) return std::nullopt;
+    auto count = r.le32();
+    if (!count) return std::nullopt;
+    for (std::uint32_t i = 0; i < *count; ++i) {
+        auto length = r.le32();
+        if (!length || !r.skip(*length)) return std::nullopt;
+    }
+    return r.position();
+}
+
 void extract_picture_fields(VorbisComments& block) {
     // COVERARTMIME fields pair up with COVERART fields in order.
     std::vector<std::string> cover_mimes;

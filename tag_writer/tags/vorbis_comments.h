@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,11 @@ inline constexpr std::string_view kPictureFieldName = "METADATA_BLOCK_PICTURE";
 // skipped, and reading stops at a field that runs past the data. Bytes after
 // the last field (Opus allows binary data there) are ignored.
 Result<VorbisComments> parse_comment_body(ByteView body);
+
+// How many bytes the body's own lengths and field count cover (vendor, count,
+// every counted field), or none when a counted field or the vendor runs past
+// the end of `body`.
+std::optional<std::uint64_t> comment_body_extent(ByteView body);
 
 // Turns every METADATA_BLOCK_PICTURE field, and every old COVERART field
 // (with its COVERARTMIME companion), into a picture appended to the block.

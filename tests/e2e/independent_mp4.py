@@ -7,7 +7,7 @@ read_mp4(path) -> {
   "kind": "mp4",
   "items": [(key, ((type, value), ...)), ...] in file order, duplicates kept,
            or None when the file has no moov.udta.meta.ilst,
-  "tags": {key: [values]} as mutagen.mp4 reports them,
+  "tags": {key: [values]} as mutagen.mp4 reports them (a flag: one bool),
   "int_widths": [(key, type, payload length), ...] for integer data,
   "meta": [child atom names of moov.udta.meta] or None,
 }
@@ -84,7 +84,7 @@ def read_mp4(path):
         out["items"] = [_item(n, c, out["int_widths"]) for n, c in _children(content)]
     tags = MP4(path).tags
     if tags is not None:
-        out["tags"] = {k: list(v) for k, v in tags.items()}
+        out["tags"] = {k: list(v) if isinstance(v, list) else v for k, v in tags.items()}  # flags are bools
     return out
 
 

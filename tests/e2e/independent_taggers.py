@@ -1,6 +1,7 @@
-"""Tags as the command-line taggers and players' libraries show them: kid3-cli,
-exiftool and ffprobe.  Each gives its own flat view, close to what a user of
-that tool sees, so tests can say "every reader shows X".
+"""Tags as the command-line taggers and players' libraries show them: kid3-cli
+(built on TagLib), exiftool and ffprobe. Each gives its own flat view, close to
+what a user of that tool sees, so tests can say "every reader shows X", or
+compare two files (the sorted views, duplicates kept).
 """
 import json
 import os
@@ -50,3 +51,37 @@ def ffprobe_tags(path):
     if proc.returncode != 0:
         raise AssertionError("ffprobe failed on %s: %s" % (path, proc.stderr))
     return json.loads(proc.stdout).get("format", {}).get("tags", {})
+
+
+# What exiftool reports about the file and the stream rather than its tags.
+_EXIFTOOL_NOT_TAGS = ("SourceFile", "ExifTool", "System", "File", "Composite", "QuickTime", "FLAC", "Track1", "Track2")
+
+
+def kid3_frames(path):
+    """Every frame of every tag kid3-cli reads, as (tag number, name, value)."""
+    proc = subprocess.run(["kid3-cli", "-c", json.dumps({"method": "get", "params": []}), path],
+                          capture_output=True, text=True)
+    if proc.returncode != 0:
+        raise AssertionError("kid3-cli failed on %s: %s" % (path, proc.stderr.strip()))
+    tagged = json.loads(proc.stdout)["result"]["taggedFile"]
+    frames = []
+    for number in ("1", "2", "3"):
+        for frame in (tagged.get("tag" + number) or {}).get("frames", []):
+            frames.append((number, frame["name"], frame["value"]))
+    return sorted(frames)
+
+
+def exiftool_tags(path):
+    """exiftool's tag values (-n: numbers as stored) by group:name, without
+    the file, stream and container groups; warnings are kept."""
+    proc = subprocess.run(["exiftool", "-j", "-n", "-G1", "-b", path], capture_output=True, text=True)
+    if proc.returncode != 0:
+        raise AssertionError("exiftool failed on %s: %s" % (path, proc.stderr.strip()))
+    tags = json.loads(proc.stdout)[0]
+    out = []
+    for key, value in tags.items():
+        group = key.split(":", 1)[0]
+        if group in _EXIFTOOL_NOT_TAGS and key != "ExifTool:Warning":
+            continue
+        out.append((key, json.dumps(value, sort_keys=True)))
+    return sorted(out)

@@ -7,6 +7,7 @@ import unittest
 
 import independent
 import independent_flac_ogg as fo
+import independent_taggers
 from harness import WriterTestCase, fixture, read_bytes, run_writer
 
 FLAC_FIXTURES = ["tagged.flac", "picture.flac", "bare.flac"]
@@ -223,6 +224,63 @@ class CommentRoadDetails(WriterTestCase):
         self.assertTrue(read_bytes(path).startswith(b"fLaC"))
         independent.assert_clean_edit(self, fixture_of("empty_id3v2_front.flac"), path)
         self.assertIn(("GENRE", "Rock"), independent.read_fields(path)["fields"])
+
+
+class ShortCommentBlock(WriterTestCase):
+    """short_comment.flac: the comment block's length field ends before the
+    fourth of its six fields. mutagen follows the fields' own lengths and
+    reads all six; metaflac, ffprobe, exiftool and kid3-cli stop at the
+    length field and see three, and flac -t fails on the block that the
+    fourth field's length looks like."""
+
+    def values_seen(self, path):
+        """Every tag value that ffprobe, exiftool and kid3-cli read, by reader."""
+        return {
+            "ffprobe": set(fo.ffprobe_tags(path).values()),
+            "exiftool": {v.strip('"') for _, v in independent_taggers.exiftool_tags(path)},
+            "kid3": {v for _, _, v in independent_taggers.kid3_frames(path)},
+        }
+
+    def test_every_command_keeps_the_fields_past_the_length_field(self):
+        source = fixture_of("short_comment.flac")
+        before = independent.read_fields(source)
+        self.assertEqual([k for k, _ in before["fields"]], ["TITLE", "ARTIST", "RATING", "DESCRIPTION", "GENRE", "BPM"])
+        self.assertNotIn("Jazz", {v for _, _, v in independent_taggers.kid3_frames(source)})
+        audio = independent.audio_md5(fixture_of("tagged.flac"))  # the same sine, encoded the same way
+        for command, value, reported in CASES:
+            with self.subTest(command=command, value=value):
+                path = self.copy(source)
+                self.assert_success(run_writer(command, path, *([value] if value is not None else [])), path,
+                                    **reported)
+                after = independent.read_fields(path)
+                expect = (comment_road_fields if takes_comment_road(path, command) else generic_road_fields)(
+                    before["fields"], command, reported)
+                self.assertEqual(after["fields"], expect)
+                self.assertEqual(after["vendor"], before["vendor"])
+                # The block now states its real length: the stream is sound
+                # again and every reader sees what mutagen sees.
+                self.assertEqual([b[0] for b in after["blocks"]], [0, 3, 4, 1])
+                ok, why = fo.flac_tools_accept(path)
+                self.assertTrue(ok, why)
+                self.assertEqual(independent.audio_md5(path), audio)
+                for reader, seen in self.values_seen(path).items():
+                    for _, v in expect:
+                        self.assertIn(v, seen, reader)
+
+    def test_a_block_whose_fields_cannot_be_recovered_is_refused(self):
+        # The field count claims more fields than the file holds.
+        data = bytearray(read_bytes(fixture_of("short_comment.flac")))
+        at = data.index(b"reference libFLAC")
+        count_at = at + int.from_bytes(data[at - 4:at], "little")
+        data[count_at:count_at + 4] = (40).to_bytes(4, "little")
+        path = os.path.join(self.tmp, "unrecoverable.flac")
+        with open(path, "wb") as f:
+            f.write(bytes(data))
+        for command, value in [("set-genre", "Rock"), ("set-rating", "2"), ("set-tags", "a"), ("set-bpm", None)]:
+            with self.subTest(command=command):
+                self.assert_failure(run_writer(command, path, *([value] if value else [])),
+                                    "Flac: Vorbis comment block is shorter than its fields, and they cannot be "
+                                    "recovered safely", path, bytes(data))
 
 
 class Failures(WriterTestCase):

@@ -1,19 +1,27 @@
 """End to end on MP4 files: every command on every fixture, on the MP4 road
 (m4a, mp4, aac, alac) and the generic road (m4b, m4r, 3gp, ...), checked with
 independent readers (mutagen, ffprobe, ffmpeg's decoder)."""
+import collections
 import functools
 import os
+import shutil
 import subprocess
+import tempfile
 import unittest
 
+from mutagen.mp4 import MP4
+
 import independent
+import independent_flac_ogg
 import independent_mp4
+import independent_taggers
 from harness import WriterTestCase, fixture, read_bytes, run_writer
 
 ITUNES = "----:com.apple.iTunes:"
 # Every fixture of the MP4 road, each under one of the family's extensions.
 ROAD_FIXTURES = [("tagged_faststart.m4a", "m4a"), ("tagged_moov_last.m4a", "mp4"), ("empty_ilst.m4a", "aac"),
-                 ("no_udta.m4a", "alac"), ("gnre.m4a", "M4A"), ("fragmented.m4a", "m4a"), ("alac.m4a", "m4a")]
+                 ("no_udta.m4a", "alac"), ("gnre.m4a", "M4A"), ("fragmented.m4a", "m4a"), ("alac.m4a", "m4a"),
+                 ("itunes_flags.m4a", "m4a")]
 CASES = [
     ("set-bpm", "0128", {"bpm": 128}),
     ("set-bpm", None, {}),
@@ -57,10 +65,12 @@ def removal_pass(items, key):
     return items[boundary:]
 
 
-# What each command clears, and the items it writes for a reported value.
+# What each command clears, and the items it writes for a reported value
+# (tmpo only for a BPM that fits its two bytes).
 MANAGED = {
     "set-bpm": (["tmpo", ITUNES + "BPM"],
-                lambda r: [("tmpo", ((21, r["bpm"]),)), (ITUNES + "BPM", ((1, str(r["bpm"])),))] if "bpm" in r else []),
+                lambda r: ([("tmpo", ((21, r["bpm"]),))] if r["bpm"] <= 32767 else []) +
+                [(ITUNES + "BPM", ((1, str(r["bpm"])),))] if "bpm" in r else []),
     "set-rating": (["rate", ITUNES + "RATING"],
                    lambda r: [(k, ((1, str(r["rating_raw"])),)) for k in ("rate", ITUNES + "RATING")]
                    if "rating" in r else []),
@@ -91,6 +101,15 @@ def expected_items(before, command, reported):
     return items + written(reported)
 
 
+def expected_int_widths(before, command, reported):
+    """(key, type, payload length) of the integers: as stored, but for the
+    items the command wrote, of which tmpo takes two bytes."""
+    cleared, written = MANAGED[command]
+    widths = [w for w in before if w[0] not in cleared]
+    widths += [(key, 21, 2) for key, values in written(reported) for kind, _ in values if kind == 21]
+    return collections.Counter(widths)
+
+
 class Mp4Road(WriterTestCase):
     def test_every_command_on_every_fixture(self):
         for name, ext in ROAD_FIXTURES:
@@ -108,7 +127,8 @@ class Mp4Road(WriterTestCase):
                         self.assertEqual(read_bytes(path), read_bytes(source), "nothing to write changed the file")
                         continue
                     self.assertEqual(after["items"] or [], want)
-                    self.assertTrue(all(width in (4, 8) for _, kind, width in after["int_widths"] if kind == 21))
+                    self.assertEqual(collections.Counter(after["int_widths"]),
+                                     expected_int_widths(before["int_widths"], command, reported))
                     self.assertEqual(after["meta"][-1] if after["meta"][-1] != "free" else after["meta"][-2],
                                      "ilst" if want else "hdlr")
                     self.assertEqual(after["meta"][0], "hdlr")
@@ -190,8 +210,10 @@ class GenericRoadOnMp4(WriterTestCase):
             return [v for k, v in items if k == key]
 
         if command == "set-bpm":
-            # The integer tempo cannot be expressed as text: it is carried over.
-            self.assertEqual(values("tmpo"), [v for k, v in before["items"] or [] if k == "tmpo"])
+            # tmpo as the MP4 road writes it, and cleared with the freeform BPM.
+            self.assertEqual(values("tmpo"), [((21, reported["bpm"]),)] if "bpm" in reported else [])
+            self.assertEqual([w for w in after["int_widths"] if w[0] == "tmpo"],
+                             [("tmpo", 21, 2)] if "bpm" in reported else [])
             self.assertEqual(values(ITUNES + "BPM"), [((1, str(reported["bpm"])),)] if "bpm" in reported else [])
         elif command == "set-rating":
             want = [((1, str(reported["rating_raw"])),)] if "rating" in reported else []
@@ -209,6 +231,85 @@ class GenericRoadOnMp4(WriterTestCase):
         # Pictures, pairs and the other items stay as read.
         for kept in ("covr", "trkn", "\xa9nam", "\xa9ART") + (() if command == "set-bpm" else (ITUNES + "Bpm",)):
             self.assertEqual(values(kept), [v for k, v in before["items"] or [] if k == kept], kept)
+
+
+# The fields each command owns, as each reader names them (compared without
+# regard to case: ffprobe's tag names ignore it, so the freeform RATING also
+# hides rtng's "rating" there).
+OWNED = {
+    "set-bpm": {"mutagen": {"tmpo", ITUNES + "bpm"}, "ffprobe": {"bpm"}, "kid3": {"bpm"},
+                "exiftool": {"itemlist:beatsperminute", "itunes:bpm"}},
+    "set-genre": {"mutagen": {"\xa9gen"}, "ffprobe": {"genre"}, "kid3": {"genre"}, "exiftool": {"itemlist:genre"}},
+    "set-rating": {"mutagen": {"rate", ITUNES + "rating"}, "ffprobe": {"rating"}, "kid3": {"rating"},
+                   "exiftool": {"itemlist:ratingpercent", "itunes:rating"}},
+    "set-tags": {"mutagen": {ITUNES + "tags"}, "ffprobe": {"tags"}, "kid3": {"tags"}, "exiftool": {"itunes:tags"}},
+}
+
+
+def reader_views(path):
+    """What mutagen, ffprobe, kid3-cli and exiftool read, as {reader: [(name, value)]}."""
+    tags = MP4(path).tags or {}
+    # kid3-cli opens MP4 files by their extension, and .3gp is not among them.
+    with tempfile.TemporaryDirectory() as tmp:
+        as_m4a = os.path.join(tmp, "copy.m4a")
+        shutil.copyfile(path, as_m4a)
+        kid3 = [(name, value) for _, name, value in independent_taggers.kid3_frames(as_m4a)]
+    return {
+        "mutagen": sorted((k, repr(v)) for k, v in tags.items()),
+        "ffprobe": sorted(independent_flac_ogg.ffprobe_tags(path).items()),
+        "kid3": kid3,
+        "exiftool": independent_taggers.exiftool_tags(path),
+    }
+
+
+class ItunesItems(WriterTestCase):
+    """Files as iTunes and the taggers that follow it leave them: flags and
+    small numbers in one byte, tmpo in two. Readers take other widths for
+    other values, or for none."""
+
+    def test_every_field_a_command_does_not_own_reads_the_same_in_every_reader(self):
+        source = fixture("mp4", "itunes_flags.m4a")
+        before = reader_views(source)
+        self.assertIn(("Compilation", "1"), before["kid3"])
+        self.assertIn(("media_type", "1"), before["ffprobe"])
+        for name in ("flags.m4a", "flags.m4b"):  # the MP4 road and the generic road
+            for command, value, reported in CASES:
+                with self.subTest(name=name, command=command, value=value):
+                    path = self.copy(source, name)
+                    self.assert_success(run_writer(command, path, *([value] if value is not None else [])), path,
+                                        **reported)
+                    after = reader_views(path)
+                    for reader, owned in OWNED[command].items():
+                        owned = {name.lower() for name in owned}
+                        others = lambda view: [f for f in view if f[0].lower() not in owned]  # noqa: E731
+                        self.assertEqual(others(after[reader]), others(before[reader]), reader)
+                    # The raw integer items, byte for byte.
+                    raw = [w for w in independent.read_fields(path)["int_widths"] if w[0] != "tmpo"]
+                    self.assertEqual(raw, [w for w in independent.read_fields(source)["int_widths"] if w[0] != "tmpo"])
+
+    def test_tmpo_is_two_bytes_every_reader_shows(self):
+        for source, name in [("itunes_flags.m4a", "a.m4a"), ("book.m4b", "b.m4b"), ("book.m4b", "c.m4r"),
+                             ("plain.3gp", "d.3gp")]:
+            with self.subTest(name=name):
+                path = self.copy(fixture("mp4", source), name)
+                self.assert_success(run_writer("set-bpm", path, "128"), path, bpm=128)
+                self.assertEqual([w for w in independent.read_fields(path)["int_widths"] if w[0] == "tmpo"],
+                                 [("tmpo", 21, 2)])
+                views = reader_views(path)
+                self.assertEqual(MP4(path).tags["tmpo"], [128])
+                self.assertEqual([v for n, v in views["kid3"] if n == "BPM"], ["128", "128"])
+                self.assertIn(("ItemList:BeatsPerMinute", "128"), views["exiftool"])
+                # Above what two signed bytes hold, only the freeform item has it.
+                self.assert_success(run_writer("set-bpm", path, "32768"), path, bpm=32768)
+                tags = MP4(path).tags
+                self.assertNotIn("tmpo", tags)
+                self.assertEqual([bytes(v) for v in tags[ITUNES + "BPM"]], [b"32768"])
+                self.assertEqual([v for n, v in reader_views(path)["kid3"] if n == "BPM"], ["32768"])
+                # A clear leaves neither.
+                self.assert_success(run_writer("set-bpm", path, "128"), path, bpm=128)
+                self.assert_success(run_writer("set-bpm", path), path)
+                self.assertEqual([f for f in reader_views(path)["kid3"] if f[0] == "BPM"], [])
+                self.assertFalse({"tmpo", ITUNES + "BPM"} & set(MP4(path).tags or {}))
 
 
 class OpeningAndFailures(WriterTestCase):

@@ -222,6 +222,67 @@ TEST(FlacReader, ReadsLeadingId3v2CommentsAndPicturesInOrder) {
     EXPECT_EQ(read_flac_file(not_flac).error().message, kFlacMissingMarker);
 }
 
+// A comment block whose length field is shorter than its body: "fLaC",
+// STREAMINFO, the comment block stating `stated` bytes, the whole `body`,
+// then `after` (the blocks and audio that follow the body).
+Bytes short_comment_file(const Bytes& body, std::uint32_t stated, const Bytes& after) {
+    Bytes out = flac({blk(SI, 34)}, {});
+    out[4] = SI;  // not last
+    return out + Bytes{VC, static_cast<std::uint8_t>(stated >> 16), static_cast<std::uint8_t>(stated >> 8),
+                       static_cast<std::uint8_t>(stated)} +
+           body + after;
+}
+const Bytes kLastPadding = Bytes{PAD | 0x80, 0, 0, 16} + Bytes(16, 0);
+
+TEST(FlacReader, ACommentBlockShorterThanItsFieldsIsReadWholeOrRefused) {
+    const Bytes body = comment_body("enc", {"TITLE=t", "ARTIST=a", "GENRE=Jazz"});
+    const auto first_field_end = static_cast<std::uint32_t>(comment_body("enc", {"TITLE=t"}).size());
+
+    // The fields after the stated length, then padding and the audio: the
+    // only reading under which the blocks lead to the audio frames.
+    const Bytes recoverable = short_comment_file(body, first_field_end, kLastPadding + kAudio);
+    MemorySource src(recoverable);
+    auto read = read_flac_file(src);
+    ASSERT_TRUE(read) << read.error().render();
+    EXPECT_EQ(read->comments.fields, (std::vector<VorbisField>{{"TITLE", "t"}, {"ARTIST", "a"}, {"GENRE", "Jazz"}}));
+    // The writer replaces the whole body, so the file is sound again.
+    VorbisComments edited = read->comments;
+    put_field(edited, "GENRE", "Rock");
+    auto written = write(recoverable, edited);
+    ASSERT_TRUE(written) << written.error().render();
+    Layout after = layout(*written);
+    EXPECT_EQ(after.types, (std::vector<std::uint8_t>{SI, VC, PAD}));
+    EXPECT_EQ(after.contents[1], comment_body("enc", {"ARTIST=a", "TITLE=t", "GENRE=Rock"}));
+    EXPECT_EQ(after.contents[2], Bytes(16, 0));
+    EXPECT_EQ(after.audio, kAudio);
+
+    // A body whose second field's length reads as an empty last block and
+    // whose text starts with a frame sync: both readings lead to "audio".
+    const std::string sync_text = "\xFF\xF8" + std::string(127, 'x');  // a field of 0x81 bytes
+    const Bytes ambiguous_body = comment_body("enc", {"TITLE=t", sync_text});
+    Bytes claims_more = body;
+    claims_more[4 + 3] = 9;  // the field count, after the vendor
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const std::vector<Case> refused = {
+        {"both readings lead to frames", short_comment_file(ambiguous_body, first_field_end, kLastPadding + kAudio)},
+        {"no block after the body's end", short_comment_file(body, first_field_end, kAudio)},
+        {"more fields counted than the file holds", short_comment_file(claims_more, first_field_end, kLastPadding + kAudio)},
+    };
+    for (const auto& c : refused) {
+        MemorySource file(c.file);
+        auto result = read_flac_file(file);
+        ASSERT_FALSE(result) << c.name;
+        EXPECT_EQ(result.error().message, kFlacShortCommentBlock) << c.name;
+        FileImage image(file);
+        EXPECT_EQ(write_flac_comments(image, VorbisComments{"", {{"A", "1"}}, {}}).error().message, kFlacShortCommentBlock)
+            << c.name;
+        EXPECT_TRUE(image.unchanged()) << c.name;
+    }
+}
+
 TEST(FlacGenericSave, AnEmptyLeadingId3v2TagGoesAndOneWithFramesIsRefused) {
     const Bytes empty_id3 = B("ID3") + Bytes{4, 0, 0, 0, 0, 0, 16} + Bytes(16, 0);
     const Bytes id3_with_frame = B("ID3") + Bytes{4, 0, 0, 0, 0, 0, 20} + B("TIT2") + Bytes{0, 0, 0, 2, 0, 0, 3, 'x'} + Bytes(8, 0);

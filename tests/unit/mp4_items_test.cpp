@@ -35,7 +35,6 @@ Bytes data(std::uint32_t type_word, const Bytes& payload, std::uint32_t locale =
 }
 Bytes label(std::string_view name, std::string_view text) { return atom(name, be32(0) + to_bytes(text)); }
 
-constexpr FourCC kTempo = fourcc("tmpo");
 const Identity kBpm = mp4_freeform_ident("BPM");
 
 Item text_item(Identity id, std::string text) { return Item{std::move(id), {Utf8Text{std::move(text)}}, {}}; }
@@ -52,6 +51,8 @@ TEST(Mp4ItemLayout, EachValueKindHasItsCodeAndPayload) {
         {"utf-16 text", Utf16Text{"A\xE2\x99\xAA"}, 2, L("\0A\x26\x6A")},
         {"signed 120", SignedInt{120}, 21, L("\0\0\0\x78")},
         {"signed -2", SignedInt{-2}, 21, L("\xFF\xFF\xFF\xFE")},
+        {"signed 128 in two bytes", SignedInt{128, 2}, 21, L("\0\x80")},
+        {"signed -1 in one byte", SignedInt{-1, 1}, 21, L("\xFF")},
         {"unsigned 0 in one byte", UnsignedInt{0}, 22, L("\0")},
         {"unsigned 255 in one byte", UnsignedInt{255}, 22, L("\xFF")},
         {"unsigned 256 in two", UnsignedInt{256}, 22, L("\x01\0")},
@@ -86,10 +87,13 @@ TEST(Mp4ItemLayout, EmptyListRendersToNothingAndOthersToOneIlst) {
               atom("ilst", atom("\xA9nam", data(1, L("T"))) + atom("tmpo", data(21, L("\0\0\0\x01")))));
 }
 
-TEST(Mp4ItemLayout, RefusesCodesAndPicturesItCannotWrite) {
+TEST(Mp4ItemLayout, RefusesValuesItCannotWrite) {
     const std::pair<DataValue, const char*> cases[] = {
         {OtherData{0x1000000, {}}, "Mp4: \"Attempted to write a code that cannot fit in 24 bits\""},
         {Picture{PictureFormat::tiff, L("II*")}, "Mp4: \"Attempted to write an unsupported picture format\""},
+        {SignedInt{32768, 2}, "Mp4: \"Attempted to write an integer that does not fit its width\""},
+        {SignedInt{-129, 1}, "Mp4: \"Attempted to write an integer that does not fit its width\""},
+        {SignedInt{1, 3}, "Mp4: \"Attempted to write an integer that does not fit its width\""},
     };
     for (const auto& [value, message] : cases) {
         ItemList list{{Item{fourcc("covr"), {value}, {}}}};
@@ -119,14 +123,22 @@ TEST(Mp4ItemReading, KeepsEveryItemAndWritesItBack) {
     EXPECT_EQ(*render_item_list(list), atom("ilst", exact + odd));
 }
 
-TEST(Mp4ItemReading, IntegersAreWrittenBackInTheirStandardWidths) {
-    const Bytes stored = atom("stik", data(21, L("\x02"))) + atom("rtng", data(21, L("\xFF\xFE"))) +
-                         atom("plID", data(21, L("\0\0\0\0\0\0\0\x07"))) +  // eight bytes: kept as read
-                         atom("cmID", data(22, L("\x01\0\0"))) + atom("akID", data(22, L("\0\x05")));
-    const Bytes written = atom("stik", data(21, L("\0\0\0\x02"))) + atom("rtng", data(21, L("\xFF\xFF\xFF\xFE"))) +
-                          atom("plID", data(21, L("\0\0\0\0\0\0\0\x07"))) +
-                          atom("cmID", data(22, L("\0\x01\0\0"))) + atom("akID", data(22, L("\x05")));
-    EXPECT_EQ(*render_item_list(parse_item_list(stored)), atom("ilst", written));
+TEST(Mp4ItemReading, EveryDataAtomIsWrittenBackAsRead) {
+    // The widths taggers use for flags and small numbers (one byte for
+    // "cpil" or "stik", two for "tmpo"), and widths no kind of ours writes.
+    const Bytes stored = atom("cpil", data(21, L("\x01"))) + atom("stik", data(21, L("\x02"))) +
+                         atom("tmpo", data(21, L("\0\x80"))) + atom("rtng", data(21, L("\xFF\xFE"))) +
+                         atom("geID", data(21, L("\0\0\0\x07"))) + atom("odd3", data(21, L("\x01\0\0"))) +
+                         atom("plID", data(21, L("\0\0\0\0\0\0\0\x07"))) + atom("cmID", data(22, L("\x01\0\0"))) +
+                         atom("akID", data(22, L("\0\x05"))) + atom("sfID", data(22, L("\x05"))) +
+                         atom("covr", data(0, L("?"))) + atom("\xA9nam", data(1, L("T")));
+    const ItemList list = parse_item_list(stored);
+    EXPECT_EQ(*render_item_list(list), atom("ilst", stored));
+    // Integers in the widths of the signed kind are read as numbers.
+    EXPECT_EQ(list.items[0].values, (std::vector<DataValue>{SignedInt{1, 1}}));
+    EXPECT_EQ(list.items[2].values, (std::vector<DataValue>{SignedInt{128, 2}}));
+    EXPECT_EQ(list.items[3].values, (std::vector<DataValue>{SignedInt{-2, 2}}));
+    EXPECT_EQ(list.items[4].values, (std::vector<DataValue>{SignedInt{7, 4}}));
 }
 
 TEST(Mp4ItemReading, SkipsATailThatIsNoItem) {
@@ -187,6 +199,7 @@ TEST(Mp4ItemList, RemovalSwapsMatchesToTheFront) {
 TEST(Mp4ItemWriters, ReplaceTheirItemsAndLeaveTheRest) {
     const Item a = text_item(fourcc("\xA9nam"), "A"), b = text_item(fourcc("keyw"), "B");
     const Item old_tempo{kTempo, {SignedInt{99}}, {}};
+    auto tempo = [](std::int32_t v) { return Item{kTempo, {SignedInt{v, 2}}, {}}; };
     const Item lower_bpm = text_item(mp4_freeform_ident("Bpm"), "1"), other_mean = text_item(FreeformIdent{"org", "BPM"}, "2");
     const Item rating = text_item(fourcc("rate"), "51"), lower_rating = text_item(mp4_freeform_ident("rating"), "3");
     const Item genre = text_item(fourcc("\xA9gen"), "Jazz");
@@ -205,9 +218,11 @@ TEST(Mp4ItemWriters, ReplaceTheirItemsAndLeaveTheRest) {
     const Case cases[] = {
         {"bpm: every old tempo and BPM item goes, the new pair ends the list", bpm(120),
          {old_tempo, a, text_item(kBpm, "99"), b, old_tempo, lower_bpm, other_mean},
-         {b, a, lower_bpm, other_mean, Item{kTempo, {SignedInt{120}}, {}}, text_item(kBpm, "120")}},
-        {"bpm above 2^31 keeps its four bytes", bpm(4294967295u), {},
-         {Item{kTempo, {SignedInt{-1}}, {}}, text_item(kBpm, "4294967295")}},
+         {b, a, lower_bpm, other_mean, tempo(120), text_item(kBpm, "120")}},
+        {"the largest tempo of two bytes", bpm(32767), {}, {tempo(32767), text_item(kBpm, "32767")}},
+        {"a bpm above it has no tempo, an old one goes", bpm(32768), {old_tempo},
+         {text_item(kBpm, "32768")}},
+        {"nor has the largest bpm", bpm(4294967295u), {}, {text_item(kBpm, "4294967295")}},
         {"bpm cleared", bpm(std::nullopt), {a, old_tempo, text_item(kBpm, "99")}, {a}},
         {"rating", rate(true, 204), {rating, a, lower_rating, text_item(mp4_freeform_ident("RATING"), "51")},
          {lower_rating, a, text_item(fourcc("rate"), "204"), text_item(mp4_freeform_ident("RATING"), "204")}},

@@ -1,9 +1,11 @@
 #include "tags/mp4/item_parser.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/byte_reader.h"
 #include "tags/mp4/genre_conversion.h"
+#include "tags/mp4/item_renderer.h"
 
 namespace tw::mp4 {
 
@@ -100,14 +102,15 @@ std::uint32_t unsigned_value(ByteView b) {
 
 DataValue typed_value(const RawValue& raw) {
     Bytes bytes(raw.payload.begin(), raw.payload.end());
-    const bool small_int = !raw.payload.empty() && raw.payload.size() <= 4;
+    const std::size_t width = raw.payload.size();
+    const bool int_width = width == 1 || width == 2 || width == 4;
     switch (raw.code) {
         case type_code::utf8: return Utf8Text{to_string(raw.payload)};
         case type_code::signed_int:
-            if (small_int) return SignedInt{sign_extend(raw.payload)};
+            if (int_width) return SignedInt{sign_extend(raw.payload), static_cast<std::uint8_t>(width)};
             break;
         case type_code::unsigned_int:
-            if (small_int) return UnsignedInt{unsigned_value(raw.payload)};
+            if (int_width) return UnsignedInt{unsigned_value(raw.payload)};
             break;
         case type_code::jpeg: return Picture{PictureFormat::jpeg, std::move(bytes)};
         case type_code::png: return Picture{PictureFormat::png, std::move(bytes)};
@@ -116,6 +119,18 @@ DataValue typed_value(const RawValue& raw) {
         default: break;
     }
     return OtherData{raw.code, std::move(bytes)};
+}
+
+// The value as a kind, when writing that kind gives back the very bytes read
+// (an unsigned integer in more bytes than it needs would not); otherwise the
+// code and payload as read. Either way a save writes the data atom unchanged.
+// Text, pictures and other data always come back as read; integers are checked.
+DataValue value_as_read(const RawValue& raw) {
+    DataValue typed = typed_value(raw);
+    if (!std::holds_alternative<SignedInt>(typed) && !std::holds_alternative<UnsignedInt>(typed)) return typed;
+    auto encoded = encode_value(typed);
+    if (encoded && encoded->code == raw.code && std::ranges::equal(encoded->payload, raw.payload)) return typed;
+    return OtherData{raw.code, Bytes(raw.payload.begin(), raw.payload.end())};
 }
 
 }  // namespace
@@ -147,7 +162,7 @@ ItemList parse_item_list(ByteView ilst_content) {
             item.identity = local.name;
         }
         if (raw.exact) {
-            for (const RawValue& v : raw.values) item.values.push_back(typed_value(v));
+            for (const RawValue& v : raw.values) item.values.push_back(value_as_read(v));
         } else {
             item.verbatim.assign(atom.begin(), atom.end());
         }

@@ -11,14 +11,22 @@ namespace {
 
 constexpr std::uint32_t kMaxCode = 0xFFFFFF;
 
-struct Encoded {
-    std::uint32_t code = 0;
-    Bytes payload;
-};
+using Encoded = EncodedValue;
 
 Bytes be32_bytes(std::uint32_t v) {
     Bytes out;
     put_be32(out, v);
+    return out;
+}
+
+// Two's complement in the integer's own width, big-endian.
+Result<Bytes> signed_bytes(const SignedInt& v) {
+    const bool fits = (v.width == 1 && v.value >= -0x80 && v.value <= 0x7F) ||
+                      (v.width == 2 && v.value >= -0x8000 && v.value <= 0x7FFF) || v.width == 4;
+    if (!fits) return fail(write_error("Attempted to write an integer that does not fit its width"));
+    const auto bits = static_cast<std::uint32_t>(v.value);
+    Bytes out;
+    for (int shift = (v.width - 1) * 8; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(bits >> shift));
     return out;
 }
 
@@ -47,14 +55,16 @@ Result<std::uint32_t> picture_code(PictureFormat format) {
     return fail(write_error("Attempted to write an unsupported picture format"));
 }
 
-Result<Encoded> encode(const DataValue& value) {
+}  // namespace
+
+Result<EncodedValue> encode_value(const DataValue& value) {
     struct Visitor {
         Result<Encoded> operator()(const Utf8Text& v) const { return Encoded{type_code::utf8, to_bytes(v.text)}; }
         Result<Encoded> operator()(const Utf16Text& v) const {
             return Encoded{type_code::utf16, utf8_to_utf16(v.text, true)};
         }
         Result<Encoded> operator()(const SignedInt& v) const {
-            return Encoded{type_code::signed_int, be32_bytes(static_cast<std::uint32_t>(v.value))};
+            return Encoded{type_code::signed_int, TW_TRY(signed_bytes(v))};
         }
         Result<Encoded> operator()(const UnsignedInt& v) const {
             return Encoded{type_code::unsigned_int, fewest_bytes(v.value)};
@@ -69,6 +79,8 @@ Result<Encoded> encode(const DataValue& value) {
     };
     return std::visit(Visitor{}, value);
 }
+
+namespace {
 
 Result<void> append_label(Bytes& out, std::string_view atom_name, std::string_view text) {
     Bytes content(4, 0);  // version and flags
@@ -89,7 +101,7 @@ Result<Bytes> render_item(const Item& item) {
         TW_CHECK(append_label(content, "name", freeform->name));
     }
     for (const DataValue& value : item.values) {
-        Encoded e = TW_TRY(encode(value));
+        Encoded e = TW_TRY(encode_value(value));
         if (e.code > kMaxCode) return fail(write_error("Attempted to write a code that cannot fit in 24 bits"));
         Bytes data;
         put_be32(data, e.code);  // version 0, then the 24-bit code

@@ -6,7 +6,6 @@ namespace tw::mp4 {
 
 namespace {
 
-constexpr FourCC kTempo = fourcc("tmpo");
 constexpr FourCC kRate = fourcc("rate");
 
 Item text_item(Identity identity, std::string text) {
@@ -15,12 +14,16 @@ Item text_item(Identity identity, std::string text) {
 
 }  // namespace
 
+std::optional<Item> tempo_item(std::uint32_t bpm) {
+    if (bpm > kMaxTempo) return std::nullopt;
+    return Item{kTempo, {SignedInt{static_cast<std::int32_t>(bpm), 2}}, {}};
+}
+
 void write_mp4_bpm(std::optional<std::uint32_t> bpm, ItemList& list) {
     remove_items(list, kTempo);
     remove_items(list, mp4_freeform_ident("BPM"));
     if (!bpm) return;
-    // A BPM above 2^31 - 1 keeps its four bytes and reads back negative.
-    put_in(list, Item{kTempo, {SignedInt{static_cast<std::int32_t>(*bpm)}}, {}});
+    if (auto tempo = tempo_item(*bpm)) put_in(list, std::move(*tempo));
     put_in(list, text_item(mp4_freeform_ident("BPM"), std::to_string(*bpm)));
 }
 
