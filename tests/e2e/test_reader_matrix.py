@@ -1,0 +1,159 @@
+"""The result line is what readers see.
+
+For every container and every command, on files as encoders and taggers leave
+them, the value that the result line reports is the value that mutagen,
+ffprobe, exiftool and kid3-cli show after the run, and after a clear none of
+them shows any value for the field, old or new. One table of files, one of
+commands, one of the keys under which the readers show each field, and one of
+the reader/field pairs that a reader cannot show for a kind of file.
+"""
+import concurrent.futures
+import unittest
+
+from harness import WriterTestCase, fixture, run_writer
+import reader_views
+
+# Every file the matrix runs on: (label, fixture, name of the copy). The label
+# names what the file is, as the README table does.
+FILES = [
+    ("mp3 plain", ("mpeg", "plain.mp3"), "a.mp3"),
+    ("mp3 ID3v1 only", ("mpeg", "id3v1_only.mp3"), "a.mp3"),
+    ("mp3 APE only", ("mpeg", "ape_only.mp3"), "a.mp3"),
+    ("mp3 ID3v2+APE+ID3v1", ("mpeg", "all_three.mp3"), "a.mp3"),
+    ("mp2 plain", ("mpeg", "plain.mp2"), "a.mp2"),
+    ("mp2 ID3v2", ("mpeg", "tagged.mp2"), "a.mp2"),
+    ("mp1 plain", ("mpeg", "plain.mp2"), "a.mp1"),
+    ("mp2 ID3v1 only", ("mpeg", "id3v1_only.mp3"), "a.mp2"),
+    ("wav plain", ("chunks", "plain.wav"), "a.wav"),
+    ("wav INFO only", ("chunks", "info.wav"), "a.wav"),
+    ("wav ID3v2", ("chunks", "id3.wav"), "a.wav"),
+    ("aiff plain", ("chunks", "plain.aiff"), "a.aiff"),
+    ("aiff text chunks", ("chunks", "text.aiff"), "a.aiff"),
+    ("aiff ID3v2", ("chunks", "id3.aiff"), "a.aiff"),
+    ("aifc plain", ("chunks", "plain.aifc"), "a.aifc"),
+    ("flac bare", ("flac_ogg", "bare.flac"), "a.flac"),
+    ("flac tagged", ("flac_ogg", "tagged.flac"), "a.flac"),
+    ("ogg", ("flac_ogg", "vorbis.ogg"), "a.ogg"),
+    ("opus", ("flac_ogg", "opus.opus"), "a.opus"),
+    ("speex", ("flac_ogg", "speex.spx"), "a.spx"),
+    ("m4a empty ilst", ("mp4", "empty_ilst.m4a"), "a.m4a"),
+    ("m4a tagged", ("mp4", "tagged_faststart.m4a"), "a.m4a"),
+    ("m4b with tmpo", ("mp4", "book.m4b"), "a.m4b"),
+    ("3gp plain", ("mp4", "plain.3gp"), "a.3gp"),
+    ("wv plain", ("chunks", "plain.wv"), "a.wv"),
+    ("wv APE", ("chunks", "tagged.wv"), "a.wv"),
+    ("mpc plain", ("chunks", "plain.mpc"), "a.mpc"),
+    ("mpc APE", ("chunks", "tagged.mpc"), "a.mpc"),
+    ("ape plain", ("chunks", "plain.ape"), "a.ape"),
+    ("ape APE+ID3v1", ("chunks", "tagged.ape"), "a.ape"),
+    ("ape ID3v1 only", ("chunks", "v1.ape"), "a.ape"),
+]
+
+# field: (command, value to set, what the result reports, the value readers show, the clearing value)
+COMMANDS = {
+    "bpm": ("set-bpm", "128", {"bpm": 128}, "128", None),
+    "rating": ("set-rating", "4", {"rating": 4, "rating_raw": 204}, "204", "0"),
+    "genre": ("set-genre", "Deep House", {"genre": "Deep House"}, "Deep House", None),
+    "tags": ("set-tags", "Vinyl, Jazz", {"tags": "Vinyl; Jazz", "is_vinyl_rip": True}, "Vinyl; Jazz", None),
+}
+
+# The keys (lower case) under which the readers show each field, in every tag format.
+FIELD_KEYS = {
+    "bpm": {"tbpm", "bpm", "tmpo", "beatsperminute", "----:com.apple.itunes:bpm", "txxx:bpm",
+            "txxx:----:com.apple.itunes:bpm", "tag----comappleitunesbpm"},
+    "rating": {"popm", "popularimeter", "rating", "txxx:rating", "rate", "irtd", "ratingpercent",
+               "----:com.apple.itunes:rating", "txxx:----:com.apple.itunes:rating", "tag----comappleitunesrating"},
+    "genre": {"tcon", "genre", "\u00a9gen", "gnre"},
+    "tags": {"tags", "txxx:tags", "----:com.apple.itunes:tags", "txxx:----:com.apple.itunes:tags",
+             "tag----comappleitunestags"},
+}
+
+MUTAGEN, FFPROBE, EXIFTOOL, KID3 = "mutagen", "ffprobe", "exiftool", "kid3"
+ALL_FIELDS = tuple(COMMANDS)
+
+# What a reader cannot show: (file labels, readers, fields, why). Every cell not listed here must show the value.
+NO_ID3_WITH_INFO = "ffprobe shows a WAV file's ID3 chunk only when the file has no RIFF INFO list"
+UNSUPPORTED = [
+    (["wav INFO only"], [FFPROBE], ["bpm", "tags"], NO_ID3_WITH_INFO),
+    (["wav INFO only"], [MUTAGEN], ["rating", "genre"], "mutagen reads no RIFF INFO list"),
+    (["wav INFO only"], [KID3], ["rating"], "kid3-cli shows no IRTD field of a RIFF INFO list"),
+    (["mp3 APE only"], [FFPROBE], ["bpm", "genre"], "ffprobe reads no APE tag in an MPEG file"),
+    (["wv plain", "wv APE"], [EXIFTOOL], ALL_FIELDS, "exiftool reads no APE tag in a WavPack file"),
+]
+# Cells that wait for a change on another branch: (file labels, readers, fields, why).
+PENDING = [
+    (["m4b with tmpo"], [MUTAGEN, EXIFTOOL, KID3], ["bpm"], "tmpo on m4b lands with the MP4 change"),
+]
+
+
+def _lookup(table, label, reader, field):
+    for labels, readers, fields, why in table:
+        if label in labels and reader in readers and field in fields:
+            return why
+    return None
+
+
+def shown(pairs, field):
+    """The values a reader shows for the field. A rating of 0 is no rating (a
+    popularimeter without stars)."""
+    values = [v for k, v in pairs if k in FIELD_KEYS[field]]
+    if field == "rating":
+        values = [v for v in values if v.strip() != "0"]
+    return values
+
+
+def read_all(path):
+    with concurrent.futures.ThreadPoolExecutor(len(reader_views.READERS)) as pool:
+        futures = {name: pool.submit(read, path) for name, read in reader_views.READERS.items()}
+        return {name: f.result() for name, f in futures.items()}
+
+
+class ReaderMatrix(WriterTestCase):
+    def run_command(self, field, path, value):
+        command = COMMANDS[field][0]
+        return run_writer(command, path, *([value] if value is not None else []))
+
+    def check_readers(self, label, field, path, want, stage):
+        views = read_all(path)
+        for reader, pairs in views.items():
+            if _lookup(UNSUPPORTED, label, reader, field):
+                continue
+            with self.subTest(file=label, field=field, reader=reader, stage=stage):
+                pending = _lookup(PENDING, label, reader, field)
+                if pending:
+                    self.skipTest(pending)
+                values = shown(pairs, field)
+                if want is None:
+                    self.assertEqual(values, [], f"{reader} still shows an old {field}")
+                else:
+                    self.assertTrue(values, f"{reader} shows no {field}")
+                    self.assertEqual(set(values), {want}, f"{reader} shows another {field}")
+
+    def test_every_file_every_command(self):
+        for label, source, name in FILES:
+            for field, (_, value, reported, readers_show, clear_value) in COMMANDS.items():
+                with self.subTest(file=label, field=field):
+                    path = self.copy(fixture(*source), name)
+                    self.assert_success(self.run_command(field, path, value), path, **reported)
+                    self.check_readers(label, field, path, readers_show, "set")
+                    self.assert_success(self.run_command(field, path, clear_value), path)
+                    self.check_readers(label, field, path, None, "clear")
+
+    def test_unsupported_cells_are_real(self):
+        """A cell marked unsupported is one the reader does not show even when the value is there:
+        the listed reader shows nothing for the field after the set."""
+        for labels, readers, fields, why in UNSUPPORTED:
+            for label in labels:
+                source, name = next((s, n) for l, s, n in FILES if l == label)
+                for field in fields:
+                    path = self.copy(fixture(*source), name)
+                    _, value, reported, _, _ = COMMANDS[field]
+                    self.assert_success(self.run_command(field, path, value), path, **reported)
+                    views = read_all(path)
+                    for reader in readers:
+                        with self.subTest(file=label, field=field, reader=reader):
+                            self.assertEqual(shown(views[reader], field), [], f"{why}: but {reader} shows it now")
+
+
+if __name__ == "__main__":
+    unittest.main()
