@@ -11,6 +11,8 @@ import re
 import subprocess
 
 import mutagen
+import mutagen.mp3
+import mutagen.mp4
 from mutagen import id3
 from mutagen.apev2 import APEv2, APENoHeaderError
 
@@ -49,6 +51,8 @@ def mutagen_pairs(path):
     """What mutagen's format class for the file shows; for MPEG files the APEv2 tag
     too, which mutagen reads with its own class."""
     audio = mutagen.File(path)
+    if audio is None and path.lower().endswith(".mp1"):  # mutagen scores the MPEG class by extension too
+        audio = mutagen.mp3.MP3(path)
     if audio is None:
         raise AssertionError("mutagen cannot read %s" % path)
     tags = audio.tags

@@ -103,56 +103,79 @@ def shown(pairs, field):
 
 
 def read_all(path):
-    with concurrent.futures.ThreadPoolExecutor(len(reader_views.READERS)) as pool:
-        futures = {name: pool.submit(read, path) for name, read in reader_views.READERS.items()}
-        return {name: f.result() for name, f in futures.items()}
+    return {name: read(path) for name, read in reader_views.READERS.items()}
+
+
+class Cell:
+    """One file and one command: the set, the clear, and what the readers showed after each."""
+
+    def __init__(self, label, source, name, field):
+        self.label, self.source, self.name, self.field = label, source, name, field
+
+    def run(self, case):
+        path = case.copy(fixture(*self.source), f"{self.field}-{self.name}")
+        _, value, _, _, clear_value = COMMANDS[self.field]
+        self.path = path
+        self.set_run = run_command(self.field, path, value)
+        self.set_views = read_all(path)
+        self.clear_run = run_command(self.field, path, clear_value)
+        self.clear_views = read_all(path)
+        return self
+
+
+def run_command(field, path, value):
+    return run_writer(COMMANDS[field][0], path, *([value] if value is not None else []))
+
+
+def run_cells(case, cells):
+    """The runs and reads are independent processes: run the cells side by side."""
+    with concurrent.futures.ThreadPoolExecutor(6) as pool:
+        return list(pool.map(lambda cell: cell.run(case), cells))
 
 
 class ReaderMatrix(WriterTestCase):
-    def run_command(self, field, path, value):
-        command = COMMANDS[field][0]
-        return run_writer(command, path, *([value] if value is not None else []))
-
-    def check_readers(self, label, field, path, want, stage):
-        views = read_all(path)
+    def check_readers(self, cell, views, want, stage):
         for reader, pairs in views.items():
-            if _lookup(UNSUPPORTED, label, reader, field):
+            if _lookup(UNSUPPORTED, cell.label, reader, cell.field):
                 continue
-            with self.subTest(file=label, field=field, reader=reader, stage=stage):
-                pending = _lookup(PENDING, label, reader, field)
+            with self.subTest(file=cell.label, field=cell.field, reader=reader, stage=stage):
+                pending = _lookup(PENDING, cell.label, reader, cell.field)
                 if pending:
                     self.skipTest(pending)
-                values = shown(pairs, field)
+                values = shown(pairs, cell.field)
                 if want is None:
-                    self.assertEqual(values, [], f"{reader} still shows an old {field}")
+                    self.assertEqual(values, [], f"{reader} still shows an old {cell.field}")
                 else:
-                    self.assertTrue(values, f"{reader} shows no {field}")
-                    self.assertEqual(set(values), {want}, f"{reader} shows another {field}")
+                    self.assertTrue(values, f"{reader} shows no {cell.field}")
+                    self.assertEqual(set(values), {want}, f"{reader} shows another {cell.field}")
 
     def test_every_file_every_command(self):
-        for label, source, name in FILES:
-            for field, (_, value, reported, readers_show, clear_value) in COMMANDS.items():
-                with self.subTest(file=label, field=field):
-                    path = self.copy(fixture(*source), name)
-                    self.assert_success(self.run_command(field, path, value), path, **reported)
-                    self.check_readers(label, field, path, readers_show, "set")
-                    self.assert_success(self.run_command(field, path, clear_value), path)
-                    self.check_readers(label, field, path, None, "clear")
+        cells = run_cells(self, [Cell(label, source, name, field)
+                                 for label, source, name in FILES for field in COMMANDS])
+        for cell in cells:
+            _, _, reported, readers_show, _ = COMMANDS[cell.field]
+            with self.subTest(file=cell.label, field=cell.field):
+                self.assert_success(cell.set_run, cell.path, **reported)
+                self.check_readers(cell, cell.set_views, readers_show, "set")
+                self.assert_success(cell.clear_run, cell.path)
+                self.check_readers(cell, cell.clear_views, None, "clear")
 
     def test_unsupported_cells_are_real(self):
         """A cell marked unsupported is one the reader does not show even when the value is there:
         the listed reader shows nothing for the field after the set."""
-        for labels, readers, fields, why in UNSUPPORTED:
-            for label in labels:
-                source, name = next((s, n) for l, s, n in FILES if l == label)
-                for field in fields:
-                    path = self.copy(fixture(*source), name)
-                    _, value, reported, _, _ = COMMANDS[field]
-                    self.assert_success(self.run_command(field, path, value), path, **reported)
-                    views = read_all(path)
-                    for reader in readers:
-                        with self.subTest(file=label, field=field, reader=reader):
-                            self.assertEqual(shown(views[reader], field), [], f"{why}: but {reader} shows it now")
+        wanted = [(labels, readers, fields) for labels, readers, fields, _ in UNSUPPORTED]
+        cells = run_cells(self, [Cell(label, next(s for l, s, _ in FILES if l == label),
+                                      next(n for l, _, n in FILES if l == label), field)
+                                 for labels, _, fields in wanted for label in labels for field in fields])
+        for cell in cells:
+            why = _lookup(UNSUPPORTED, cell.label, "", cell.field)
+            for labels, readers, fields, why in UNSUPPORTED:
+                if cell.label not in labels or cell.field not in fields:
+                    continue
+                for reader in readers:
+                    with self.subTest(file=cell.label, field=cell.field, reader=reader):
+                        self.assertEqual(shown(cell.set_views[reader], cell.field), [],
+                                         f"{why}: but {reader} shows it now")
 
 
 if __name__ == "__main__":
