@@ -8,6 +8,7 @@ commands, one of the keys under which the readers show each field, and one of
 the reader/field pairs that a reader cannot show for a kind of file.
 """
 import concurrent.futures
+import os
 import unittest
 
 from harness import WriterTestCase, fixture, run_writer
@@ -115,7 +116,10 @@ class Cell:
         self.label, self.source, self.name, self.field = label, source, name, field
 
     def run(self, case):
-        path = case.copy(fixture(*self.source), f"{self.field}-{self.name}")
+        # Several files are copied under the same name: each cell gets a folder of its own.
+        folder = os.path.join(case.tmp, "".join(c if c.isalnum() else "_" for c in self.label), self.field)
+        os.makedirs(folder)
+        path = case.copy(fixture(*self.source), os.path.join(folder, self.name))
         _, value, _, _, clear_value = COMMANDS[self.field]
         self.path = path
         self.set_run = run_command(self.field, path, value)
@@ -165,12 +169,10 @@ class ReaderMatrix(WriterTestCase):
     def test_unsupported_cells_are_real(self):
         """A cell marked unsupported is one the reader does not show even when the value is there:
         the listed reader shows nothing for the field after the set."""
-        wanted = [(labels, readers, fields) for labels, readers, fields, _ in UNSUPPORTED]
-        cells = run_cells(self, [Cell(label, next(s for l, s, _ in FILES if l == label),
-                                      next(n for l, _, n in FILES if l == label), field)
-                                 for labels, _, fields in wanted for label in labels for field in fields])
+        wanted = sorted({(label, field) for labels, _, fields, _ in UNSUPPORTED for label in labels for field in fields})
+        cells = run_cells(self, [Cell(label, *next((s, n) for l, s, n in FILES if l == label), field)
+                                 for label, field in wanted])
         for cell in cells:
-            why = _lookup(UNSUPPORTED, cell.label, "", cell.field)
             for labels, readers, fields, why in UNSUPPORTED:
                 if cell.label not in labels or cell.field not in fields:
                     continue
