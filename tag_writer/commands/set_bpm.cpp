@@ -1,4 +1,5 @@
 #include "commands/commands.h"
+#include "commands/generic_edit.h"
 #include "generic/generic_tag.h"
 #include "paths.h"
 #include "roads/generic_road.h"
@@ -35,16 +36,15 @@ Result<WriteResult> set_bpm(const std::string& path, const Arguments& args) {
         TW_CHECK(mp4_road_bpm(path, bpm));
     } else {
         TaggedFile file = TW_TRY(read_track(path));
-        GenericTag& tag = editable_tag(file);
-        tag.remove(NamedKey::bpm);
-        tag.remove(NamedKey::integer_bpm);
-        tag.remove(std::string("BPM"));
-        tag.remove(std::string(kFreeformBpm));
-        // An MP4 item list also takes the integer "tmpo", which is what most
-        // players show, ahead of the freeform text as the MP4 road writes them.
-        if (bpm && tag.format() == TagFormat::mp4_ilst && *bpm <= mp4::kMaxTempo)
-            tag.add_text(NamedKey::integer_bpm, std::to_string(*bpm));
-        if (bpm) tag.add_text(bpm_key(tag, path), std::to_string(*bpm));
+        const StoreValue store = [&](GenericTag& tag) {
+            // An MP4 item list also takes the integer "tmpo", which is what most
+            // players show, ahead of the freeform text as the MP4 road writes them.
+            if (tag.format() == TagFormat::mp4_ilst && *bpm <= mp4::kMaxTempo)
+                store_text(tag, NamedKey::integer_bpm, std::to_string(*bpm));
+            return store_text(tag, bpm_key(tag, path), std::to_string(*bpm));
+        };
+        edit_generic_file(file, {NamedKey::bpm, NamedKey::integer_bpm, std::string("BPM"), std::string(kFreeformBpm)},
+                          bpm ? &store : nullptr);
         TW_CHECK(save_track(file, path));
     }
 

@@ -1,9 +1,11 @@
 #include "commands/commands.h"
+#include "commands/generic_edit.h"
 #include "core/text.h"
 #include "generic/generic_tag.h"
 #include "paths.h"
 #include "roads/generic_road.h"
 #include "roads/mp4_road.h"
+#include "tags/id3v1_genres.h"
 
 namespace tw {
 
@@ -18,10 +20,13 @@ Result<WriteResult> set_genre(const std::string& path, const Arguments& args) {
         TW_CHECK(mp4_road_genre(path, genre));
     } else {
         TaggedFile file = TW_TRY(read_track(path));
-        GenericTag& tag = editable_tag(file);
-        tag.remove(NamedKey::genre);
-        tag.remove(std::string("GENRE"));
-        if (genre) tag.add_text(NamedKey::genre, *genre);
+        const StoreValue store = [&](GenericTag& tag) {
+            // An ID3v1 record holds a genre only as a number; a name the list lacks would
+            // become 255, no genre at all, so the record is left cleared and the name goes on.
+            if (tag.format() == TagFormat::id3v1 && id3v1_genre_byte(*genre) == 255) return false;
+            return store_text(tag, NamedKey::genre, *genre);
+        };
+        edit_generic_file(file, {NamedKey::genre, std::string("GENRE")}, genre ? &store : nullptr);
         TW_CHECK(save_track(file, path));
     }
 

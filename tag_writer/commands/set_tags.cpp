@@ -1,4 +1,5 @@
 #include "commands/commands.h"
+#include "commands/generic_edit.h"
 #include "commands/keyword_list.h"
 #include "generic/generic_tag.h"
 #include "paths.h"
@@ -10,6 +11,8 @@
 namespace tw {
 
 namespace {
+
+const char* const kFreeformTags = "----:com.apple.iTunes:TAGS";
 
 void rewrite_id3v2_tags(id3v2::Tag& tag, const std::optional<std::string>& list) {
     for (const char* description : {"TAGS", "TAG", "KEYWORDS"}) {
@@ -30,12 +33,12 @@ Result<void> write_tags(const std::string& path, const std::optional<std::string
     if (is_mp4_family_path(path)) return mp4_road_tags(path, list);
 
     TaggedFile file = TW_TRY(read_track(path));
-    GenericTag& tag = editable_tag(file);
-    for (const char* key : {"TAGS", "TAG", "KEYWORDS"}) tag.remove(std::string(key));
-    tag.remove(NamedKey::podcast_keywords);
-    for (const char* key : {"----:com.apple.iTunes:TAGS", "----:com.apple.iTunes:TAG", "----:com.apple.iTunes:KEYWORDS"})
-        tag.remove(std::string(key));
-    if (list) tag.add_text(std::string("----:com.apple.iTunes:TAGS"), *list);
+    const StoreValue store = [&](GenericTag& tag) { return store_text(tag, std::string(kFreeformTags), *list); };
+    edit_generic_file(file,
+                      {std::string("TAGS"), std::string("TAG"), std::string("KEYWORDS"), NamedKey::podcast_keywords,
+                       std::string(kFreeformTags), std::string("----:com.apple.iTunes:TAG"),
+                       std::string("----:com.apple.iTunes:KEYWORDS")},
+                      list ? &store : nullptr);
     return save_track(file, path);
 }
 

@@ -142,4 +142,12 @@ id3v2::Tag generic_to_id3v2(const GenericTag& tag) {
     return out;
 }
 
+void remove_carried_user_text(GenericTag& tag, std::string_view description) {
+    auto* extras = std::any_cast<Id3v2Extras>(&tag.extras);
+    if (!extras) return;
+    std::erase_if(extras->carried, [&](const Frame& f) {
+        return f.id == "TXXX" && id3v2::user_frame_description(f) == description;
+    });
+}
+
 }  // namespace tw

@@ -16,4 +16,9 @@ GenericTag id3v2_to_generic(const id3v2::Tag& tag);
 // Items that no frame can hold are dropped.
 id3v2::Tag generic_to_id3v2(const GenericTag& tag);
 
+// Removes the carried-over TXXX frames of this description. A frame whose
+// description is four bytes long (such as "TAGS") or that is stored
+// compressed is not an item, so removing the free-text key misses it.
+void remove_carried_user_text(GenericTag& tag, std::string_view description);
+
 }  // namespace tw

@@ -6,7 +6,7 @@ import os
 import unittest
 
 import independent  # first: it loads independent_chunks
-from harness import WriterTestCase, fixture, read_bytes, run_writer
+from harness import OWNER, WriterTestCase, fixture, read_bytes, run_writer
 
 COMMANDS = [
     ("set-bpm", "0128", {"bpm": 128}),
@@ -18,7 +18,6 @@ COMMANDS = [
     ("set-tags", " Vinyl ,  Jazz", {"tags": "Vinyl; Jazz", "is_vinyl_rip": True}),
     ("set-tags", ",;/|", {}),
 ]
-POPM_TEXT = 'ID3v2: Attempted to write an invalid frame. ID: "POPM", Value: "Text"'
 NOT_SUPPORTED = "Attempted to write a tag to a format that does not support it"
 FREEFORM_TAGS = "----:com.apple.iTunes:TAGS"
 FREEFORM_RATING = "----:com.apple.iTunes:RATING"
@@ -73,25 +72,29 @@ class ChunkContainers(WriterTestCase):
                 with self.subTest(fixture=name, command=command, value=value):
                     path = self.copy(chunks(name))
                     original = read_bytes(path)
-                    result = run(command, path, value)
-                    if edited == "id3v2" and "rating" in reported:
-                        # A POPM frame holds no text: the save fails and leaves the whole file alone.
-                        self.assert_failure(result, POPM_TEXT, path, original)
-                        continue
-                    self.assert_success(result, path, **reported)
+                    self.assert_success(run(command, path, value), path, **reported)
                     check_clean_edit(self, chunks(name), path)
                     after = independent.read_fields(path)
                     self.check_structure(before, after)
                     if edited == "id3v2":
                         self.check_id3v2(command, reported, before, after)
-                        # The list or text chunks beside the ID3v2 tag come back as they were read.
-                        self.assertEqual(after.get("info"), before.get("info"))
+                        # The list or text chunks beside the ID3v2 tag come back as they were read, but for the
+                        # command's own fields: a genre left in the list would show an old value.
+                        want_info = before.get("info")
+                        if want_info is not None and command == "set-genre":
+                            want_info = [f for f in want_info if f[0] != "IGNR"]
+                        self.assertEqual(after.get("info"), want_info)
                         self.assertEqual(after.get("texts"), before.get("texts"))
                     elif edited == "riff_info":
                         self.check_info(command, reported, before, after, original, read_bytes(path))
                     else:
-                        # No command has a field in AIFF text chunks: they stay as they were, and so does the file.
-                        self.assertEqual(read_bytes(path), original)
+                        # No command has a field in AIFF text chunks: they stay as they were, and a value goes
+                        # into a new ID3v2 tag; a clear leaves the file as it was.
+                        self.assertEqual(after.get("texts"), before.get("texts"))
+                        if reported:
+                            self.check_id3v2(command, reported, before, after)
+                        else:
+                            self.assertEqual(read_bytes(path), original)
 
     def check_structure(self, before, after):
         self.assertEqual(after["size_field"], after["length"] - 8)
@@ -112,7 +115,13 @@ class ChunkContainers(WriterTestCase):
             want = [("TBPM", "", str(reported["bpm"]))] if "bpm" in reported else []
             self.assertEqual(frames_of(after, "TBPM"), want)
         elif command == "set-rating":
-            self.assertEqual(frames_of(after, "POPM") + frames_of(after, "TXXX", "RATING"), [])
+            # What the MPEG road writes: our POPM frame (raw value, count 0), then TXXX "RATING".
+            want = []
+            if "rating" in reported:
+                raw = reported["rating_raw"]
+                want = [("POPM", OWNER, (raw, 0)), ("TXXX", "RATING", str(raw))]
+            self.assertEqual(frames_of(after, "POPM") + frames_of(after, "TXXX", "RATING"), want)
+            self.assertEqual(frames_of(after, "TXXX", FREEFORM_RATING), [])
         elif command == "set-genre":
             want = [("TCON", "", reported["genre"])] if "genre" in reported else []
             self.assertEqual(frames_of(after, "TCON"), want)
@@ -123,13 +132,25 @@ class ChunkContainers(WriterTestCase):
         elif command == "set-tags":
             want = [("TXXX", FREEFORM_TAGS, reported["tags"])] if "tags" in reported else []
             self.assertEqual(frames_of(after, "TXXX", FREEFORM_TAGS), want)
-        # A TXXX "TAGS" frame (four-byte description) and frames no command manages are carried over.
-        for kept, description in (("TXXX", "TAGS"), ("PRIV", None), ("COMM", None), ("TIT2", None)):
+            # A TXXX "TAGS" frame (four-byte description, so no item) is cleared with the command's keys.
+            self.assertEqual(frames_of(after, "TXXX", "TAGS"), [])
+        else:
+            self.assertEqual(frames_of(after, "TXXX", "TAGS"), frames_of(before, "TXXX", "TAGS"))
+        # Frames no command manages are carried over.
+        for kept, description in (("PRIV", None), ("COMM", None), ("TIT2", None)):
             self.assertEqual(frames_of(after, kept, description), frames_of(before, kept, description), kept)
 
     def check_info(self, command, reported, before, after, original, written):
-        self.assertIsNone(after["id3v2"])  # no ID3v2 chunk is made beside the list
         fields = list(before["info"])
+        if command in ("set-bpm", "set-tags"):
+            # The BPM and the keyword list have no field in the list: a value goes into a new ID3v2 chunk,
+            # and a clear leaves the file as it was.
+            if reported:
+                self.check_id3v2(command, reported, before, after)
+            else:
+                self.assertEqual(written, original)
+        else:
+            self.assertIsNone(after["id3v2"])  # the list holds these: no ID3v2 chunk is made beside it
         if command == "set-rating" and "rating" in reported:
             fields.append(("IRTD", str(reported["rating_raw"])))
             self.assertEqual(after["ffprobe"].get("irtd"), "153")
@@ -139,9 +160,6 @@ class ChunkContainers(WriterTestCase):
             else:
                 fields = [f for f in fields if f[0] != "IGNR"]
             self.assertEqual(after["ffprobe"].get("genre"), reported.get("genre"))
-        else:
-            # The BPM and the keyword list have no field in the list: the file is left as it was.
-            self.assertEqual(written, original)
         self.assertEqual(after["info"], fields)
 
     def test_a_tag_chunk_before_the_audio_moves_to_the_end(self):
@@ -188,7 +206,8 @@ class ChunkContainers(WriterTestCase):
 
 class EndTagContainers(WriterTestCase):
     """WavPack, Musepack and Monkey's Audio: the APE tag is edited (made when the file has no tag); a file whose
-    only tag is an ID3v1 record has that edited."""
+    only tag is an ID3v1 record has that edited, and a value the record has no field for goes into a new APE
+    tag."""
 
     EDITED = {"plain.wv": "ape", "tagged.wv": "ape", "v1.ape": "id3v1", "plain.mpc": "ape", "tagged.mpc": "ape",
               "plain.ape": "ape", "tagged.ape": "ape", "id3_empty.ape": "ape"}
@@ -210,10 +229,12 @@ class EndTagContainers(WriterTestCase):
                     after = independent.read_fields(path)
                     self.assertFalse(after["leading_id3v2"])  # an ID3v2 tag without frames is removed
                     want_v1 = before["id3v1"]
-                    if edited == "id3v1" and command == "set-genre":
-                        want_v1 = dict(want_v1, genre=255)  # "Deep House" is not in the ID3v1 list
+                    if want_v1 and command == "set-genre":
+                        # The genre is cleared in every tag; "Deep House" is not in the ID3v1 list, so it goes
+                        # into the APE tag even where the record is the edited tag.
+                        want_v1 = dict(want_v1, genre=255)
                     self.assertEqual(after["id3v1"], want_v1)
-                    if edited == "id3v1":
+                    if edited == "id3v1" and not reported:
                         self.assertIsNone(after["ape"])
                         if command != "set-genre":
                             self.assertEqual(read_bytes(path), original)

@@ -72,7 +72,7 @@ class MpegRoads(WriterTestCase):
                     after = independent.read_fields(path)
                     edited = edited_tag(command, before)
                     self.check_edited(edited, command, reported, before, after)
-                    self.check_others_kept(edited, before, after, fixture("mpeg", name), path)
+                    self.check_others_kept(edited, command, before, after, fixture("mpeg", name), path)
 
     def check_edited(self, edited, command, reported, before, after):
         if edited == "id3v1":
@@ -80,7 +80,13 @@ class MpegRoads(WriterTestCase):
             if command == "set-genre":
                 v1["genre"] = 255  # "Deep House" is not in the ID3v1 list; clearing is 255 too
             self.assertEqual(after["id3v1"], v1)
-            self.assertIsNone(after["id3v2"])
+            # The record has no BPM field and no number for "Deep House": the value goes into a new ID3v2 tag.
+            if reported:
+                frame = {"set-bpm": ("TBPM", "", str(reported.get("bpm"))),
+                         "set-genre": ("TCON", "", reported.get("genre"))}[command]
+                self.assertEqual(after["id3v2"]["frames"], [frame])
+            else:
+                self.assertIsNone(after["id3v2"])
             return
         if edited == "ape":
             key = {"set-bpm": "BPM", "set-genre": "Genre"}[command]
@@ -120,13 +126,20 @@ class MpegRoads(WriterTestCase):
         for kept in ("PRIV", "APIC", "COMM", "TIT2", "TPE1"):
             self.assertEqual(frames(after, kept), frames(before, kept), kept)
 
-    def check_others_kept(self, edited, before, after, before_path, after_path):
+    def check_others_kept(self, edited, command, before, after, before_path, after_path):
+        """The tags beside the edited one keep everything but the command's own fields, which a genre clears
+        in every tag (the generic road; no other tag of these files holds a BPM)."""
         v1_before, ape_before = end_tag_bytes(before_path)
         v1_after, ape_after = end_tag_bytes(after_path)
         if edited != "id3v1":
+            if v1_before and command == "set-genre":
+                v1_before = v1_before[:127] + b"\xff"
             self.assertEqual(v1_after, v1_before, "the ID3v1 tag changed")
         if edited != "ape":
-            self.assertEqual(ape_after, ape_before, "the APE tag changed")
+            if ape_before and command == "set-genre":
+                self.assertEqual(after["ape"], [i for i in before["ape"] if i[0] != "Genre"])
+            else:
+                self.assertEqual(ape_after, ape_before, "the APE tag changed")
 
     def test_clearing_everything_removes_the_tag_and_keeps_the_audio_first(self):
         path = self.copy(fixture("mpeg", "plain.mp3"))
@@ -175,11 +188,15 @@ class GenericRoadOnMpeg(WriterTestCase):
                     if frame:
                         self.assertIn(frame, after["id3v2"]["frames"])
 
-    def test_a_rating_cannot_be_stored_and_leaves_the_file(self):
-        path = self.copy(fixture("mpeg", "tagged.mp2"))
-        before = read_bytes(path)
-        self.assert_failure(run_writer("set-rating", path, "3"),
-                            'ID3v2: Attempted to write an invalid frame. ID: "POPM", Value: "Text"', path, before)
+    def test_a_rating_is_stored_as_on_the_mpeg_road(self):
+        for name in MP2_FIXTURES:
+            with self.subTest(fixture=name):
+                path = self.copy(fixture("mpeg", name))
+                self.assert_success(run_writer("set-rating", path, "3"), path, rating=3, rating_raw=153)
+                independent.assert_clean_edit(self, fixture("mpeg", name), path)
+                frames = independent.read_fields(path)["id3v2"]["frames"]
+                self.assertEqual([f for f in frames if f[0] == "POPM" or f[1] == "RATING"],
+                                 [("POPM", OWNER, (153, 0)), ("TXXX", "RATING", "153")])
 
     def test_mp1_extension_is_mpeg_too(self):
         path = self.copy(fixture("mpeg", "plain.mp2"), "a.mp1")
@@ -187,12 +204,17 @@ class GenericRoadOnMpeg(WriterTestCase):
         self.assertIn(("TBPM", "", "100"), independent.read_fields(path)["id3v2"]["frames"])
 
     def test_id3v1_only_file_gets_the_genre_byte(self):
-        for genre, byte in [("Rock", 17), ("rock", 255), ("17", 17)]:
+        # A genre that the list does not name would be stored as 255, no genre: the record is left without
+        # one and the genre goes into a new ID3v2 tag.
+        for genre, byte, tcon in [("Rock", 17, None), ("rock", 255, "rock"), ("17", 17, None)]:
             with self.subTest(genre=genre):
                 path = self.copy(fixture("mpeg", "id3v1_only.mp3"), "v1.mp1")
                 self.assert_success(run_writer("set-genre", path, genre), path, genre=genre)
                 fields = independent.read_fields(path)
-                self.assertIsNone(fields["id3v2"])
+                if tcon is None:
+                    self.assertIsNone(fields["id3v2"])
+                else:
+                    self.assertEqual(fields["id3v2"]["frames"], [("TCON", "", tcon)])
                 self.assertEqual(fields["id3v1"]["genre"], byte)
                 self.assertEqual(fields["id3v1"]["title"], "V1 Title")
 

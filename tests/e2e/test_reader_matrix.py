@@ -1,0 +1,186 @@
+"""The result line is what readers see.
+
+For every container and every command, on files as encoders and taggers leave
+them, the value that the result line reports is the value that mutagen,
+ffprobe, exiftool and kid3-cli show after the run, and after a clear none of
+them shows any value for the field, old or new. One table of files, one of
+commands, one of the keys under which the readers show each field, and one of
+the reader/field pairs that a reader cannot show for a kind of file.
+"""
+import concurrent.futures
+import os
+import unittest
+
+from harness import WriterTestCase, fixture, run_writer
+import reader_views
+
+# Every file the matrix runs on: (label, fixture, name of the copy). The label
+# names what the file is, as the README table does.
+FILES = [
+    ("mp3 plain", ("mpeg", "plain.mp3"), "a.mp3"),
+    ("mp3 ID3v1 only", ("mpeg", "id3v1_only.mp3"), "a.mp3"),
+    ("mp3 APE only", ("mpeg", "ape_only.mp3"), "a.mp3"),
+    ("mp3 ID3v2+APE+ID3v1", ("mpeg", "all_three.mp3"), "a.mp3"),
+    ("mp2 plain", ("mpeg", "plain.mp2"), "a.mp2"),
+    ("mp2 ID3v2", ("mpeg", "tagged.mp2"), "a.mp2"),
+    ("mp1 plain", ("mpeg", "plain.mp2"), "a.mp1"),
+    ("mp2 ID3v1 only", ("mpeg", "id3v1_only.mp3"), "a.mp2"),
+    ("wav plain", ("chunks", "plain.wav"), "a.wav"),
+    ("wav INFO only", ("chunks", "info.wav"), "a.wav"),
+    ("wav ID3v2", ("chunks", "id3.wav"), "a.wav"),
+    ("aiff plain", ("chunks", "plain.aiff"), "a.aiff"),
+    ("aiff text chunks", ("chunks", "text.aiff"), "a.aiff"),
+    ("aiff ID3v2", ("chunks", "id3.aiff"), "a.aiff"),
+    ("aifc plain", ("chunks", "plain.aifc"), "a.aifc"),
+    ("flac bare", ("flac_ogg", "bare.flac"), "a.flac"),
+    ("flac tagged", ("flac_ogg", "tagged.flac"), "a.flac"),
+    ("ogg", ("flac_ogg", "vorbis.ogg"), "a.ogg"),
+    ("opus", ("flac_ogg", "opus.opus"), "a.opus"),
+    ("speex", ("flac_ogg", "speex.spx"), "a.spx"),
+    ("m4a empty ilst", ("mp4", "empty_ilst.m4a"), "a.m4a"),
+    ("m4a tagged", ("mp4", "tagged_faststart.m4a"), "a.m4a"),
+    ("m4b with tmpo", ("mp4", "book.m4b"), "a.m4b"),
+    ("3gp plain", ("mp4", "plain.3gp"), "a.3gp"),
+    ("wv plain", ("chunks", "plain.wv"), "a.wv"),
+    ("wv APE", ("chunks", "tagged.wv"), "a.wv"),
+    ("mpc plain", ("chunks", "plain.mpc"), "a.mpc"),
+    ("mpc APE", ("chunks", "tagged.mpc"), "a.mpc"),
+    ("ape plain", ("chunks", "plain.ape"), "a.ape"),
+    ("ape APE+ID3v1", ("chunks", "tagged.ape"), "a.ape"),
+    ("ape ID3v1 only", ("chunks", "v1.ape"), "a.ape"),
+]
+
+# field: (command, value to set, what the result reports, the value readers show, the clearing value)
+COMMANDS = {
+    "bpm": ("set-bpm", "128", {"bpm": 128}, "128", None),
+    "rating": ("set-rating", "4", {"rating": 4, "rating_raw": 204}, "204", "0"),
+    "genre": ("set-genre", "Deep House", {"genre": "Deep House"}, "Deep House", None),
+    "tags": ("set-tags", "Vinyl, Jazz", {"tags": "Vinyl; Jazz", "is_vinyl_rip": True}, "Vinyl; Jazz", None),
+}
+
+# The keys (lower case) under which the readers show each field, in every tag format.
+FIELD_KEYS = {
+    "bpm": {"tbpm", "bpm", "tmpo", "beatsperminute", "----:com.apple.itunes:bpm", "txxx:bpm",
+            "txxx:----:com.apple.itunes:bpm", "tag----comappleitunesbpm"},
+    "rating": {"popm", "popularimeter", "rating", "txxx:rating", "rate", "irtd", "ratingpercent",
+               "----:com.apple.itunes:rating", "txxx:----:com.apple.itunes:rating", "tag----comappleitunesrating"},
+    "genre": {"tcon", "genre", "\u00a9gen", "gnre"},
+    "tags": {"tags", "txxx:tags", "----:com.apple.itunes:tags", "txxx:----:com.apple.itunes:tags",
+             "tag----comappleitunestags"},
+}
+
+MUTAGEN, FFPROBE, EXIFTOOL, KID3 = "mutagen", "ffprobe", "exiftool", "kid3"
+ALL_FIELDS = tuple(COMMANDS)
+
+# What a reader cannot show: (file labels, readers, fields, why). Every cell not listed here must show the value.
+NO_ID3_WITH_INFO = "ffprobe shows a WAV file's ID3 chunk only when the file has no RIFF INFO list"
+ID3_CHUNK_NAME = "exiftool reads a WAV file's ID3 chunk only under the name 'id3 '; the tag is written as 'ID3 '"
+UNSUPPORTED = [
+    (["wav INFO only"], [FFPROBE], ["bpm", "tags"], NO_ID3_WITH_INFO),
+    (["wav INFO only"], [EXIFTOOL], ["bpm", "tags"], ID3_CHUNK_NAME),
+    (["wav plain", "wav ID3v2"], [EXIFTOOL], ALL_FIELDS, ID3_CHUNK_NAME),
+    (["wav INFO only"], [MUTAGEN], ["rating", "genre"], "mutagen reads no RIFF INFO list"),
+    (["mp3 APE only"], [FFPROBE], ["bpm", "genre"], "ffprobe reads no APE tag in an MPEG file"),
+    (["wv plain", "wv APE"], [EXIFTOOL], ALL_FIELDS, "exiftool reads no APE tag in a WavPack file"),
+]
+# Cells that wait for a change on another branch: (file labels, readers, fields, why).
+PENDING = [
+    (["m4b with tmpo"], [MUTAGEN, EXIFTOOL, KID3], ["bpm"], "tmpo on m4b lands with the MP4 change"),
+]
+
+
+def _lookup(table, label, reader, field):
+    for labels, readers, fields, why in table:
+        if label in labels and reader in readers and field in fields:
+            return why
+    return None
+
+
+def shown(pairs, field):
+    """The values a reader shows for the field. A rating of 0 is no rating (a
+    popularimeter without stars)."""
+    values = [v for k, v in pairs if k in FIELD_KEYS[field]]
+    if field == "rating":
+        values = [v for v in values if v.strip() != "0"]
+    return values
+
+
+def read_all(path):
+    return {name: read(path) for name, read in reader_views.READERS.items()}
+
+
+class Cell:
+    """One file and one command: the set, the clear, and what the readers showed after each."""
+
+    def __init__(self, label, source, name, field):
+        self.label, self.source, self.name, self.field = label, source, name, field
+
+    def run(self, case):
+        # Several files are copied under the same name: each cell gets a folder of its own.
+        folder = os.path.join(case.tmp, "".join(c if c.isalnum() else "_" for c in self.label), self.field)
+        os.makedirs(folder)
+        path = case.copy(fixture(*self.source), os.path.join(folder, self.name))
+        _, value, _, _, clear_value = COMMANDS[self.field]
+        self.path = path
+        self.set_run = run_command(self.field, path, value)
+        self.set_views = read_all(path)
+        self.clear_run = run_command(self.field, path, clear_value)
+        self.clear_views = read_all(path)
+        return self
+
+
+def run_command(field, path, value):
+    return run_writer(COMMANDS[field][0], path, *([value] if value is not None else []))
+
+
+def run_cells(case, cells):
+    """The runs and reads are independent processes: run the cells side by side."""
+    with concurrent.futures.ThreadPoolExecutor(6) as pool:
+        return list(pool.map(lambda cell: cell.run(case), cells))
+
+
+class ReaderMatrix(WriterTestCase):
+    def check_readers(self, cell, views, want, stage):
+        for reader, pairs in views.items():
+            if _lookup(UNSUPPORTED, cell.label, reader, cell.field):
+                continue
+            with self.subTest(file=cell.label, field=cell.field, reader=reader, stage=stage):
+                pending = _lookup(PENDING, cell.label, reader, cell.field)
+                if pending:
+                    self.skipTest(pending)
+                values = shown(pairs, cell.field)
+                if want is None:
+                    self.assertEqual(values, [], f"{reader} still shows an old {cell.field}")
+                else:
+                    self.assertTrue(values, f"{reader} shows no {cell.field}")
+                    self.assertEqual(set(values), {want}, f"{reader} shows another {cell.field}")
+
+    def test_every_file_every_command(self):
+        cells = run_cells(self, [Cell(label, source, name, field)
+                                 for label, source, name in FILES for field in COMMANDS])
+        for cell in cells:
+            _, _, reported, readers_show, _ = COMMANDS[cell.field]
+            with self.subTest(file=cell.label, field=cell.field):
+                self.assert_success(cell.set_run, cell.path, **reported)
+                self.check_readers(cell, cell.set_views, readers_show, "set")
+                self.assert_success(cell.clear_run, cell.path)
+                self.check_readers(cell, cell.clear_views, None, "clear")
+
+    def test_unsupported_cells_are_real(self):
+        """A cell marked unsupported is one the reader does not show even when the value is there:
+        the listed reader shows nothing for the field after the set."""
+        wanted = sorted({(label, field) for labels, _, fields, _ in UNSUPPORTED for label in labels for field in fields})
+        cells = run_cells(self, [Cell(label, *next((s, n) for l, s, n in FILES if l == label), field)
+                                 for label, field in wanted])
+        for cell in cells:
+            for labels, readers, fields, why in UNSUPPORTED:
+                if cell.label not in labels or cell.field not in fields:
+                    continue
+                for reader in readers:
+                    with self.subTest(file=cell.label, field=cell.field, reader=reader):
+                        self.assertEqual(shown(cell.set_views[reader], cell.field), [],
+                                         f"{why}: but {reader} shows it now")
+
+
+if __name__ == "__main__":
+    unittest.main()
