@@ -1,0 +1,236 @@
+"""End to end: runs on one track at the same time. A host may start a rating and
+a keyword edit of one track together; such runs must behave as if they had run
+one after another. After every round of runs started together, the track is
+exactly what one order of the same runs, one at a time, makes of it (so no
+update is lost and no run sees another's half-written file), each run reported
+what it reports in that order, and the independent readers accept the file and
+decode the same audio as before."""
+import concurrent.futures
+import functools
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import independent  # first: it loads the readers of every container
+import independent_flac_ogg
+from harness import WriterTestCase, WRITER, fixture, read_bytes
+
+CONTAINERS = [
+    ("mpeg", "id3v24.mp3"),
+    ("mpeg", "all_three.mp3"),
+    ("mp4", "tagged_faststart.m4a"),
+    ("mp4", "tagged_moov_last.m4a"),
+    ("mp4", "book.m4b"),
+    ("mp4", "adts.aac"),
+    ("flac_ogg", "tagged.flac"),
+    ("flac_ogg", "vorbis.ogg"),
+    ("flac_ogg", "opus.opus"),
+    ("flac_ogg", "speex.spx"),
+    ("chunks", "id3.wav"),
+    ("chunks", "info.wav"),
+    ("chunks", "id3.aiff"),
+    ("chunks", "tagged.ape"),
+    ("chunks", "tagged.mpc"),
+    ("chunks", "tagged.wv"),
+]
+ROUNDS = 6
+
+
+def commands_of_round(number):
+    """The four commands with values that differ from round to round."""
+    return [
+        ("set-genre", "Genre %d" % number),
+        ("set-bpm", str(100 + number)),
+        ("set-rating", str(1 + number % 5)),
+        ("set-tags", ("Vinyl, Round %d" if number % 2 else "Round %d, Live") % number),
+    ]
+
+
+def start(path, command, value):
+    return subprocess.Popen([WRITER, command, path, value], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def outcome(proc):
+    """(exit status, result without its path, error text) of a finished run."""
+    out, err = proc.communicate(timeout=120)
+    result = None
+    if out:
+        result = json.loads(out)
+        result.pop("path")
+    return proc.returncode, result, err.decode(errors="replace"), out.count(b"\n")
+
+
+@functools.lru_cache(maxsize=None)
+def decoded_md5(path):
+    return independent.audio_md5(path)
+
+
+def run_alone(folder, name, data, command, value):
+    """One run on a track holding `data`; its outcome and the bytes it left."""
+    path = os.path.join(folder, name)
+    with open(path, "wb") as f:
+        f.write(data)
+    result = outcome(start(path, command, value))
+    return result, read_bytes(path)
+
+
+def serial_order(folder, name, before, runs, after):
+    """An order of `runs` (each (command, value, outcome)) that, one at a time
+    from `before`, gives each run's outcome and leaves `after`; None if there
+    is none."""
+    memo = {}
+
+    def alone(data, index):
+        key = (data, index)
+        if key not in memo:
+            command, value, _ = runs[index]
+            memo[key] = run_alone(folder, name, data, command, value)
+        return memo[key]
+
+    def search(data, left, order):
+        if not left:
+            return order if data == after else None
+        for index in left:
+            result, data_after = alone(data, index)
+            if result != runs[index][2]:
+                continue
+            found = search(data_after, [i for i in left if i != index], order + [runs[index][0]])
+            if found is not None:
+                return found
+        return None
+
+    return search(before, list(range(len(runs))), [])
+
+
+def reader_problems(source, path):
+    """What the independent readers say is wrong with `path` (edited from
+    `source`); an empty list when they all accept it."""
+    problems = []
+    try:
+        independent.read_fields(path)
+    except Exception as e:  # noqa: BLE001 - any reader failure is a finding
+        problems.append("mutagen: %r" % e)
+    ok, name, err = independent.probe(path)
+    if not ok or name != independent.probe_ok(source):
+        problems.append("ffprobe: %s %s" % (name, err))
+    try:
+        if independent.audio_md5(path) != decoded_md5(source):
+            problems.append("the decoded audio changed")
+    except AssertionError as e:
+        problems.append(str(e))
+    extension = os.path.splitext(path)[1]
+    if extension == ".flac":
+        ok, message = independent_flac_ogg.flac_tools_accept(path)
+        problems += [] if ok else [message]
+    elif extension in (".ogg", ".opus", ".spx"):
+        ok, message = independent_flac_ogg.ogg_tools_accept(path)
+        problems += [] if ok else [message]
+    elif extension == ".wv":
+        proc = subprocess.run(["wvunpack", "-q", "-v", path], capture_output=True, text=True)
+        if proc.returncode != 0:
+            problems.append("wvunpack -v: " + proc.stderr.strip())
+    elif extension == ".mpc":
+        proc = subprocess.run(["mpcdec", path, "/dev/null"], capture_output=True, text=True)
+        if proc.returncode != 0:
+            problems.append("mpcdec: " + proc.stderr.strip())
+    return problems
+
+
+def values_seen(path):
+    """Everything mutagen reads from the file, as one text to search."""
+    return repr(independent.read_fields(path))
+
+
+def check_round(folder, name, source, before, commands, outcomes):
+    """The problems of one round: runs that failed uncleanly, no serial order
+    that explains the result, readers that reject the file."""
+    path = os.path.join(folder, name)
+    after = read_bytes(path)
+    problems = []
+    for (command, value), (status, result, error, lines) in zip(commands, outcomes):
+        clean = (status == 0 and error == "" and lines == 1) or (status == 1 and result is None
+                                                                    and error.count("\n") == 1)
+        if not clean:
+            problems.append("%s %r: exit %s, stderr %r" % (command, value, status, error))
+    scratch = tempfile.mkdtemp(prefix="corvid-serial-")
+    try:
+        runs = [(command, value, result) for (command, value), result in zip(commands, outcomes)]
+        order = serial_order(scratch, name, before, runs, after)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    if order is None:
+        problems.append("no order of the runs, one at a time, gives these results and this file: %s"
+                        % [(c, v, o[0], o[2].strip()) for (c, v), o in zip(commands, outcomes)])
+    if after != before:
+        problems += reader_problems(source, path)
+        seen = values_seen(path) if not problems else ""
+        for (command, value), (status, result, _, _) in zip(commands, outcomes):
+            if status == 0 and command in ("set-genre", "set-tags", "set-bpm"):
+                shown = result["genre"] if command == "set-genre" else result["tags"] if command == "set-tags" \
+                    else str(result["bpm"])
+                if shown not in seen:
+                    problems.append("%s %r is not in the file: %s" % (command, shown, seen))
+    stray = sorted(set(os.listdir(folder)) - {name})
+    if stray:
+        problems.append("stray files: %s" % stray)
+    return problems
+
+
+def rounds_on(section, name, rounds):
+    """Runs `rounds` rounds of the four commands started together on a copy of
+    the fixture; returns the problems found, by round."""
+    source = fixture(section, name)
+    folder = tempfile.mkdtemp(prefix="corvid-contention-")
+    path = os.path.join(folder, name)
+    shutil.copyfile(source, path)
+    problems = []
+    try:
+        for number in range(1, rounds + 1):
+            before = read_bytes(path)
+            commands = commands_of_round(number)
+            procs = [start(path, command, value) for command, value in commands]
+            outcomes = [outcome(proc) for proc in procs]
+            found = check_round(folder, name, source, before, commands, outcomes)
+            if found:
+                problems.append("round %d: %s" % (number, "; ".join(found)))
+                break  # a broken file makes every later round fail too
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    return problems
+
+
+class RunsAtTheSameTime(WriterTestCase):
+    def test_four_commands_together_on_every_container(self):
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            found = {(section, name): pool.submit(rounds_on, section, name, ROUNDS) for section, name in CONTAINERS}
+        for (section, name), future in found.items():
+            with self.subTest(fixture=name):
+                self.assertEqual(future.result(), [])
+
+    def test_a_rating_and_a_keyword_edit_together_both_stay(self):
+        source = fixture("mpeg", "plain.mp3")
+        path = self.copy(source, "pair.mp3")
+        owner = os.environ.get("CORVID_POPM_OWNER", "corvid@local")
+        for trial in range(1, 51):
+            before = read_bytes(path)
+            commands = [("set-rating", str(1 + trial % 5)), ("set-tags", "Pair %d" % trial)]
+            procs = [start(path, command, value) for command, value in commands]
+            outcomes = [outcome(proc) for proc in procs]
+            with self.subTest(trial=trial):
+                self.assertEqual([o[0] for o in outcomes], [0, 0], [o[2] for o in outcomes])
+                frames = independent.read_fields(path)["id3v2"]["frames"]
+                raw = str(51 * (1 + trial % 5))
+                self.assertIn(("TXXX", "RATING", raw), frames)
+                self.assertIn(("POPM", owner, (int(raw), 0)), frames)
+                self.assertIn(("TXXX", "TAGS", "Pair %d" % trial), frames)
+                self.assertEqual(check_round(self.tmp, "pair.mp3", source, before, commands, outcomes), [])
+                if trial % 10 == 0:
+                    independent.assert_clean_edit(self, source, path)
+
+
+if __name__ == "__main__":
+    unittest.main()
