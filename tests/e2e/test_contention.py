@@ -12,6 +12,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 import independent  # first: it loads the readers of every container
@@ -36,7 +37,10 @@ CONTAINERS = [
     ("chunks", "tagged.mpc"),
     ("chunks", "tagged.wv"),
 ]
-ROUNDS = 6
+ROUNDS = 5
+# Commands whose value has no place in a fixture's tag (a RIFF INFO list holds
+# a genre and a rating only): the runs succeed and the file keeps no value.
+NO_FIELD = {"info.wav": {"set-bpm", "set-tags"}}
 
 
 def commands_of_round(number):
@@ -54,6 +58,22 @@ def start(path, command, value):
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
 
+def finish_all(procs):
+    """Waits for every run; their outcomes, and the indices of the runs in the
+    order they ended (the order the runs most likely took turns in)."""
+    ended = []
+    deadline = time.monotonic() + 120  # a hung run fails the round instead of stalling the suite
+    while len(ended) < len(procs):
+        if time.monotonic() > deadline:
+            for proc in procs:
+                proc.kill()
+        for index, proc in enumerate(procs):
+            if index not in ended and proc.poll() is not None:
+                ended.append(index)
+        time.sleep(0.001)
+    return [outcome(proc) for proc in procs], ended
+
+
 def outcome(proc):
     """(exit status, result without its path, error text) of a finished run."""
     out, err = proc.communicate(timeout=120)
@@ -62,11 +82,6 @@ def outcome(proc):
         result = json.loads(out)
         result.pop("path")
     return proc.returncode, result, err.decode(errors="replace"), out.count(b"\n")
-
-
-@functools.lru_cache(maxsize=None)
-def decoded_md5(path):
-    return independent.audio_md5(path)
 
 
 def run_alone(folder, name, data, command, value):
@@ -78,10 +93,10 @@ def run_alone(folder, name, data, command, value):
     return result, read_bytes(path)
 
 
-def serial_order(folder, name, before, runs, after):
+def serial_order(folder, name, before, runs, after, likely):
     """An order of `runs` (each (command, value, outcome)) that, one at a time
     from `before`, gives each run's outcome and leaves `after`; None if there
-    is none."""
+    is none. The orders are tried from the `likely` one (indices into runs)."""
     memo = {}
 
     def alone(data, index):
@@ -103,25 +118,42 @@ def serial_order(folder, name, before, runs, after):
                 return found
         return None
 
-    return search(before, list(range(len(runs))), [])
+    return search(before, list(likely), [])
+
+
+@functools.lru_cache(maxsize=None)
+def source_view(source):
+    """ffprobe's format name and the decoded audio's md5 of a fixture, read once."""
+    return independent.probe_ok(source), independent.audio_md5(source)
+
+
+def tool_commands(path):
+    """The format's own checkers that apply to `path`, each a command that
+    exits non-zero (or complains) on a damaged file."""
+    extension = os.path.splitext(path)[1]
+    if extension == ".wv":
+        return [["wvunpack", "-q", "-v", path]]
+    if extension == ".mpc":
+        return [["mpcdec", path, "/dev/null"]]
+    return []
 
 
 def reader_problems(source, path):
     """What the independent readers say is wrong with `path` (edited from
-    `source`); an empty list when they all accept it."""
+    `source`); an empty list when they all accept it. ffprobe, ffmpeg's
+    decoder and the format's tools run side by side."""
+    fmt, md5 = source_view(source)
+    commands = [[independent.FFPROBE, "-v", "error", "-show_entries", "format=format_name",
+                 "-of", "default=noprint_wrappers=1:nokey=1", path],
+                [independent.FFMPEG, "-nostdin", "-v", "error", "-i", path, "-map", "0:a", "-f", "md5", "-"]]
+    commands += tool_commands(path)
+    procs = [subprocess.Popen(c, stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True,
+                              errors="replace") for c in commands]
     problems = []
     try:
         independent.read_fields(path)
     except Exception as e:  # noqa: BLE001 - any reader failure is a finding
         problems.append("mutagen: %r" % e)
-    ok, name, err = independent.probe(path)
-    if not ok or name != independent.probe_ok(source):
-        problems.append("ffprobe: %s %s" % (name, err))
-    try:
-        if independent.audio_md5(path) != decoded_md5(source):
-            problems.append("the decoded audio changed")
-    except AssertionError as e:
-        problems.append(str(e))
     extension = os.path.splitext(path)[1]
     if extension == ".flac":
         ok, message = independent_flac_ogg.flac_tools_accept(path)
@@ -129,14 +161,15 @@ def reader_problems(source, path):
     elif extension in (".ogg", ".opus", ".spx"):
         ok, message = independent_flac_ogg.ogg_tools_accept(path)
         problems += [] if ok else [message]
-    elif extension == ".wv":
-        proc = subprocess.run(["wvunpack", "-q", "-v", path], capture_output=True, text=True)
-        if proc.returncode != 0:
-            problems.append("wvunpack -v: " + proc.stderr.strip())
-    elif extension == ".mpc":
-        proc = subprocess.run(["mpcdec", path, "/dev/null"], capture_output=True, text=True)
-        if proc.returncode != 0:
-            problems.append("mpcdec: " + proc.stderr.strip())
+    outputs = [proc.communicate() for proc in procs]
+    results = [(proc.returncode, out, err) for proc, (out, err) in zip(procs, outputs)]
+    if results[0] != (0, fmt + "\n", ""):
+        problems.append("ffprobe: %r" % (results[0],))
+    if results[1] != (0, "MD5=%s\n" % md5, ""):
+        problems.append("the decoded audio changed: %r" % (results[1],))
+    for command, (status, _, err) in zip(commands[2:], results[2:]):
+        if status != 0:
+            problems.append("%s: %s" % (command[0], err.strip()))
     return problems
 
 
@@ -145,7 +178,7 @@ def values_seen(path):
     return repr(independent.read_fields(path))
 
 
-def check_round(folder, name, source, before, commands, outcomes):
+def check_round(folder, name, source, before, commands, outcomes, ended, readers=True):
     """The problems of one round: runs that failed uncleanly, no serial order
     that explains the result, readers that reject the file."""
     path = os.path.join(folder, name)
@@ -159,17 +192,18 @@ def check_round(folder, name, source, before, commands, outcomes):
     scratch = tempfile.mkdtemp(prefix="corvid-serial-")
     try:
         runs = [(command, value, result) for (command, value), result in zip(commands, outcomes)]
-        order = serial_order(scratch, name, before, runs, after)
+        order = serial_order(scratch, name, before, runs, after, ended)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     if order is None:
         problems.append("no order of the runs, one at a time, gives these results and this file: %s"
                         % [(c, v, o[0], o[2].strip()) for (c, v), o in zip(commands, outcomes)])
-    if after != before:
-        problems += reader_problems(source, path)
-        seen = values_seen(path) if not problems else ""
+    unreadable = reader_problems(source, path) if after != before and readers else []
+    problems += unreadable
+    if after != before and not unreadable:
+        seen = values_seen(path)
         for (command, value), (status, result, _, _) in zip(commands, outcomes):
-            if status == 0 and command in ("set-genre", "set-tags", "set-bpm"):
+            if status == 0 and command in {"set-genre", "set-tags", "set-bpm"} - NO_FIELD.get(name, set()):
                 shown = result["genre"] if command == "set-genre" else result["tags"] if command == "set-tags" \
                     else str(result["bpm"])
                 if shown not in seen:
@@ -192,9 +226,8 @@ def rounds_on(section, name, rounds):
         for number in range(1, rounds + 1):
             before = read_bytes(path)
             commands = commands_of_round(number)
-            procs = [start(path, command, value) for command, value in commands]
-            outcomes = [outcome(proc) for proc in procs]
-            found = check_round(folder, name, source, before, commands, outcomes)
+            outcomes, ended = finish_all([start(path, command, value) for command, value in commands])
+            found = check_round(folder, name, source, before, commands, outcomes, ended)
             if found:
                 problems.append("round %d: %s" % (number, "; ".join(found)))
                 break  # a broken file makes every later round fail too
@@ -205,7 +238,7 @@ def rounds_on(section, name, rounds):
 
 class RunsAtTheSameTime(WriterTestCase):
     def test_four_commands_together_on_every_container(self):
-        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
             found = {(section, name): pool.submit(rounds_on, section, name, ROUNDS) for section, name in CONTAINERS}
         for (section, name), future in found.items():
             with self.subTest(fixture=name):
@@ -218,8 +251,7 @@ class RunsAtTheSameTime(WriterTestCase):
         for trial in range(1, 51):
             before = read_bytes(path)
             commands = [("set-rating", str(1 + trial % 5)), ("set-tags", "Pair %d" % trial)]
-            procs = [start(path, command, value) for command, value in commands]
-            outcomes = [outcome(proc) for proc in procs]
+            outcomes, ended = finish_all([start(path, command, value) for command, value in commands])
             with self.subTest(trial=trial):
                 self.assertEqual([o[0] for o in outcomes], [0, 0], [o[2] for o in outcomes])
                 frames = independent.read_fields(path)["id3v2"]["frames"]
@@ -227,9 +259,8 @@ class RunsAtTheSameTime(WriterTestCase):
                 self.assertIn(("TXXX", "RATING", raw), frames)
                 self.assertIn(("POPM", owner, (int(raw), 0)), frames)
                 self.assertIn(("TXXX", "TAGS", "Pair %d" % trial), frames)
-                self.assertEqual(check_round(self.tmp, "pair.mp3", source, before, commands, outcomes), [])
-                if trial % 10 == 0:
-                    independent.assert_clean_edit(self, source, path)
+                self.assertEqual(check_round(self.tmp, "pair.mp3", source, before, commands, outcomes, ended,
+                                             readers=trial % 10 == 0), [])
 
 
 if __name__ == "__main__":

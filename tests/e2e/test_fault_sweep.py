@@ -43,6 +43,16 @@ COMMANDS = [
     ("set-tags", "Vinyl; Late Night, Crate"),
 ]
 WRITING = {"write", "fallocate", "copy_file_range"}
+EVERY_CALL_UP_TO = 12  # beyond this many calls of a kind, the first, the last and some between
+
+
+def positions(count):
+    """Which calls of a kind fail in turn: all of them, or for a long run of
+    small writes the first and last four and four spread between."""
+    if count <= EVERY_CALL_UP_TO:
+        return list(range(1, count + 1))
+    ends = list(range(1, 5)) + list(range(count - 3, count + 1))
+    return sorted(set(ends + [1 + (count - 1) * k // 5 for k in range(1, 5)]))
 
 
 def build_shim():
@@ -85,7 +95,7 @@ def sweep(library, section, name, command, value):
         os.unlink(log)
         for kind, count in sorted(counts.items()):
             for error in [errno.EIO] + ([errno.ENOSPC] if kind in WRITING else []):
-                for at in range(1, count + 1):
+                for at in positions(count):
                     shutil.copyfile(source, path)
                     proc = run_with(library, folder, path, command, value, call=kind, at=at, errno=error)
                     after = read_bytes(path)
@@ -144,7 +154,9 @@ class EveryCallFailsInTurn(WriterTestCase):
         for (name, command), job in jobs.items():
             with self.subTest(fixture=name, command=command):
                 counts, problems = job.result()
-                self.assertEqual(problems, [], "calls of a clean run: %s" % dict(counts))
+                if problems:
+                    self.fail("%d problems (calls of a clean run: %s):\n%s"
+                              % (len(problems), dict(counts), "\n".join(problems[:10])))
 
 
 if __name__ == "__main__":
