@@ -6,6 +6,7 @@ update is lost and no run sees another's half-written file), each run reported
 what it reports in that order, and the independent readers accept the file and
 decode the same audio as before."""
 import concurrent.futures
+import fcntl
 import functools
 import json
 import os
@@ -261,6 +262,48 @@ class RunsAtTheSameTime(WriterTestCase):
                 self.assertIn(("TXXX", "TAGS", "Pair %d" % trial), frames)
                 self.assertEqual(check_round(self.tmp, "pair.mp3", source, before, commands, outcomes, ended,
                                              readers=trial % 10 == 0), [])
+
+
+
+class ALockHeldElsewhere(WriterTestCase):
+    """Another holder of the track's advisory lock: a run waits for it, gives up
+    after a while with one error line, and edits the file the path names once
+    the lock is free, even when the holder replaced the track meanwhile."""
+
+    def hold_lock(self, path):
+        fd = os.open(path, os.O_RDONLY)
+        self.addCleanup(os.close, fd)
+        fcntl.flock(fd, fcntl.LOCK_EX)
+        return fd
+
+    def test_a_run_that_never_gets_the_lock_fails_and_leaves_the_track(self):
+        path = self.copy(fixture("mpeg", "id3v24.mp3"))
+        before = read_bytes(path)
+        self.hold_lock(path)
+        run = subprocess.run([WRITER, "set-genre", path, "Waited"], capture_output=True, stdin=subprocess.DEVNULL,
+                             timeout=60)
+        self.assertEqual((run.returncode, run.stdout), (1, b""), run.stderr)
+        self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
+        self.assertEqual(read_bytes(path), before)
+        self.assert_no_leftovers()
+
+    def test_a_run_waits_for_the_lock_and_edits_the_track_that_replaced_the_locked_one(self):
+        path = self.copy(fixture("mpeg", "plain.mp3"), "track.mp3")
+        held = self.hold_lock(path)
+        waiting = start(path, "set-genre", "Waited")
+        time.sleep(0.5)  # the run has most likely opened the old track and waits for its lock
+        replacement = self.copy(fixture("mpeg", "id3v24.mp3"), "replacement.tmp")
+        os.rename(replacement, path)
+        fcntl.flock(held, fcntl.LOCK_UN)
+        status, result, error, _ = outcome(waiting)
+        self.assertEqual(status, 0, error)
+        self.assertEqual(result["genre"], "Waited")
+        expected = self.copy(fixture("mpeg", "id3v24.mp3"), "expected.mp3")
+        self.assertEqual(outcome(start(expected, "set-genre", "Waited"))[0], 0)
+        self.assertEqual(read_bytes(path), read_bytes(expected), "the run did not edit the track the path names")
+        self.assertEqual(os.pread(held, 1 << 20, 0), read_bytes(fixture("mpeg", "plain.mp3")),
+                         "the run wrote to the replaced track")
+        self.assertEqual(sorted(os.listdir(self.tmp)), ["expected.mp3", "track.mp3"])
 
 
 if __name__ == "__main__":
