@@ -1,10 +1,12 @@
 #include "core/byte_source.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 namespace tw {
 
@@ -23,25 +25,116 @@ Result<Bytes> MemorySource::read_at(std::uint64_t offset, std::size_t n) const {
                  data_.begin() + static_cast<std::ptrdiff_t>(start + count));
 }
 
-Result<FileSource> FileSource::open(const std::string& path, Mode mode) {
-    int flags = (mode == Mode::read_write ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-    int fd = ::open(path.c_str(), flags);
-    if (fd < 0) return fail(Error::from_errno(errno));
+Error lock_timed_out(const std::string& path) {
+    return Error("Timed out waiting for another edit of " + path + " to finish");
+}
+
+namespace {
+
+// A descriptor that closes itself unless released.
+struct OwnedFd {
+    int fd = -1;
+    explicit OwnedFd(int f) : fd(f) {}
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    ~OwnedFd() {
+        if (fd >= 0) ::close(fd);
+    }
+    int release() { return std::exchange(fd, -1); }
+};
+
+Error not_a_file(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return Error::from_errno(EISDIR);
+    return Error(kNotRegularFile);
+}
+
+// Opens a regular file without waiting on it. The path is looked at first so
+// that a FIFO or a device is never opened at all (opening one can block, or
+// act on the device); the descriptor is then checked again, since the name
+// may have been replaced in between.
+Result<std::pair<int, struct stat>> open_regular(const std::string& path, FileSource::Mode mode) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        int err = errno;
-        ::close(fd);
+    if (::stat(path.c_str(), &st) != 0) return fail(Error::from_errno(errno));
+    if (!S_ISREG(st.st_mode)) return fail(not_a_file(st));
+    const int flags = (mode == FileSource::Mode::read_write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    OwnedFd fd(::open(path.c_str(), flags));
+    if (fd.fd < 0) return fail(Error::from_errno(errno));
+    if (::fstat(fd.fd, &st) != 0) return fail(Error::from_errno(errno));
+    if (!S_ISREG(st.st_mode)) return fail(not_a_file(st));
+    // Reads of a regular file never wait anyway; the flag only served the open.
+    const int status_flags = ::fcntl(fd.fd, F_GETFL);
+    if (status_flags >= 0) (void)::fcntl(fd.fd, F_SETFL, status_flags & ~O_NONBLOCK);
+    return std::pair<int, struct stat>{fd.release(), st};
+}
+
+enum class LockAttempt { taken, busy, unsupported };
+
+Result<LockAttempt> try_lock(int fd) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return LockAttempt::taken;
+        const int err = errno;
+        if (err == EINTR) continue;
+        if (err == EWOULDBLOCK) return LockAttempt::busy;
+        // A file system without locks (some network shares): the edit goes on
+        // unserialised, as every edit did before locks were taken.
+        if (err == ENOLCK || err == ENOTSUP || err == EOPNOTSUPP || err == EINVAL) return LockAttempt::unsupported;
         return fail(Error::from_errno(err));
     }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return fail(Error::from_errno(EISDIR));
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
+
+Result<FileSource> FileSource::open(const std::string& path, Mode mode) {
+    auto [fd, st] = TW_TRY(open_regular(path, mode));
+    auto record = std::make_shared<TrackRecord>();
+    record->device = static_cast<std::uint64_t>(st.st_dev);
+    record->inode = static_cast<std::uint64_t>(st.st_ino);
+    return FileSource(fd, static_cast<std::uint64_t>(st.st_size), path, std::move(record));
+}
+
+Result<FileSource> FileSource::open_locked(const std::string& path, Mode mode) {
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    auto pause = std::chrono::milliseconds(2);
+    for (;;) {
+        FileSource source = TW_TRY(open(path, mode));
+        const LockAttempt attempt = TW_TRY(try_lock(source.fd()));
+        if (attempt == LockAttempt::unsupported) return source;
+        if (attempt == LockAttempt::taken) {
+            // A run that held the lock may have replaced the track by a rename:
+            // the lock is then on a file that no name leads to any more.
+            struct stat now {};
+            if (::stat(path.c_str(), &now) != 0) return fail(Error::from_errno(errno));
+            struct stat held {};
+            if (::fstat(source.fd(), &held) != 0) return fail(Error::from_errno(errno));
+            // The size read at opening may predate the other run's edit.
+            if (same_file(now, held)) {
+                source.size_ = static_cast<std::uint64_t>(held.st_size);
+                return source;
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return fail(lock_timed_out(path));
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
-    return FileSource(fd, static_cast<std::uint64_t>(st.st_size), path);
+}
+
+Result<FileSource> FileSource::open_again(Mode mode) const {
+    auto [fd, st] = TW_TRY(open_regular(path_, mode));
+    OwnedFd owned(fd);
+    if (static_cast<std::uint64_t>(st.st_dev) != record_->device ||
+        static_cast<std::uint64_t>(st.st_ino) != record_->inode) {
+        return fail(kTrackChangedWhileRead);
+    }
+    return FileSource(owned.release(), static_cast<std::uint64_t>(st.st_size), path_, record_);
 }
 
 FileSource::FileSource(FileSource&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(other.size_), path_(std::move(other.path_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      size_(other.size_),
+      path_(std::move(other.path_)),
+      record_(std::move(other.record_)) {}
 
 FileSource& FileSource::operator=(FileSource&& other) noexcept {
     if (this != &other) {
@@ -49,6 +142,7 @@ FileSource& FileSource::operator=(FileSource&& other) noexcept {
         fd_ = std::exchange(other.fd_, -1);
         size_ = other.size_;
         path_ = std::move(other.path_);
+        record_ = std::move(other.record_);
     }
     return *this;
 }
@@ -66,12 +160,18 @@ Result<Bytes> FileSource::read_at(std::uint64_t offset, std::size_t n) const {
         ssize_t got = ::pread(fd_, out.data() + done, n - done, static_cast<off_t>(offset + done));
         if (got < 0) {
             if (errno == EINTR) continue;
-            return fail(Error::from_errno(errno));
+            Error error = Error::from_errno(errno);
+            if (!record_->read_failure) record_->read_failure = error;
+            return fail(std::move(error));
         }
-        if (got == 0) break;  // the file shrank under us
+        if (got == 0) {
+            // The file is shorter than when it was opened: whatever was read
+            // of it may no longer fit together.
+            if (!record_->read_failure) record_->read_failure = Error(kTrackChangedWhileRead);
+            return fail(kTrackChangedWhileRead);
+        }
         done += static_cast<std::size_t>(got);
     }
-    out.resize(done);
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "containers/container.h"
+#include "core/byte_source.h"
 #include "core/bytes.h"
 
 namespace tw {
@@ -87,6 +88,9 @@ private:
 struct TaggedFile {
     Container container;
     std::vector<GenericTag> tags;
+    // The handle the file was read through: it holds the track's lock and
+    // its record of failed reads until the save is done.
+    std::shared_ptr<const FileSource> track = nullptr;
 };
 
 // The tag to edit: the primary format's tag, else the first tag, else a new

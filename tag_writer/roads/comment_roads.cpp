@@ -41,8 +41,8 @@ Result<VorbisComments> read_comment_block(const ByteSource& file, CommentRoad ro
 
 // The comment save: the track is opened again, for reading and writing, and
 // its container recognised from the content decides the writer.
-Result<void> save_comment_block(const std::string& path, const VorbisComments& block) {
-    FileSource track = TW_TRY(FileSource::open(path, FileSource::Mode::read_write));
+Result<void> save_comment_block(const FileSource& read_through, const VorbisComments& block) {
+    FileSource track = TW_TRY(read_through.open_again(FileSource::Mode::read_write));
     FileImage image(track);
     const Container c = TW_TRY(detect_container(image));
     switch (c) {
@@ -57,11 +57,12 @@ Result<void> save_comment_block(const std::string& path, const VorbisComments& b
 
 Result<void> edit_comment_block(const std::string& path, CommentRoad road,
                                 const std::function<void(VorbisComments&)>& edit) {
-    // Opened for reading only; the handle stays open until the save is done.
-    FileSource source = TW_TRY(FileSource::open(path, FileSource::Mode::read_only));
+    // Opened for reading only; the handle, and with it the track's lock, stays
+    // open until the save is done.
+    FileSource source = TW_TRY(FileSource::open_locked(path, FileSource::Mode::read_only));
     VorbisComments block = TW_TRY(read_comment_block(source, road));
     edit(block);
-    return save_comment_block(path, block);
+    return save_comment_block(source, block);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "roads/generic_road.h"
 
+#include <memory>
+
 #include "core/byte_source.h"
 #include "paths.h"
 #include "roads/readers/generic_readers.h"
@@ -10,8 +12,9 @@
 
 namespace tw {
 
-Result<TaggedFile> read_track(const std::string& path) {
-    FileSource source = TW_TRY(FileSource::open(path, FileSource::Mode::read_only));
+namespace {
+
+Result<TaggedFile> read_with_container_reader(const std::string& path, const FileSource& source) {
     auto extension = path_extension(path);
     auto container = extension ? container_from_extension(*extension) : std::nullopt;
     if (!container) return fail(kNoFormat);
@@ -32,8 +35,21 @@ Result<TaggedFile> read_track(const std::string& path) {
     return fail(kNoFormat);
 }
 
+}  // namespace
+
+Result<TaggedFile> read_track(const std::string& path) {
+    auto source =
+        std::make_shared<const FileSource>(TW_TRY(FileSource::open_locked(path, FileSource::Mode::read_only)));
+    TaggedFile file = TW_TRY(read_with_container_reader(path, *source));
+    file.track = std::move(source);
+    return file;
+}
+
 Result<void> save_track(const TaggedFile& file, const std::string& path) {
-    FileSource track = TW_TRY(FileSource::open(path, FileSource::Mode::read_write));
+    // Opened again for writing; the lock stays with the handle the file was
+    // read through, which the file object keeps open until the save is done.
+    FileSource track = TW_TRY(file.track ? file.track->open_again(FileSource::Mode::read_write)
+                                         : FileSource::open(path, FileSource::Mode::read_write));
     FileImage image(track);
     TW_CHECK(save_tagged_file(file, image));
     return commit_image(image, track);

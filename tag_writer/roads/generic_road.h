@@ -9,7 +9,8 @@ namespace tw {
 
 // Reads the track into a file object: the container comes from the
 // extension, the tags from that container's reader. The track is opened for
-// reading only and closed when reading ends.
+// reading only and locked against other runs of this program; the file
+// object keeps that handle, and so the lock, until it is dropped.
 Result<TaggedFile> read_track(const std::string& path);
 
 // Writes every tag of the file object into the track, opened for reading and

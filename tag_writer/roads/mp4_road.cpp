@@ -17,16 +17,17 @@ namespace {
 using ItemWriter = std::function<void(mp4::ItemList&)>;
 
 // Reads the item list through a first handle (its opening failure carries the
-// context), edits it, and writes it through a second handle opened for the
-// write (whose failure is the bare system error). Both close on every path.
+// context; it holds the track's lock until the save is done), edits it, and
+// writes it through a second handle opened for the write (whose failure is the
+// bare system error). Both close on every path.
 Result<void> mp4_road(const std::string& path, const ItemWriter& write_items) {
-    auto reading = FileSource::open(path, FileSource::Mode::read_write);
+    auto reading = FileSource::open_locked(path, FileSource::Mode::read_write);
     if (!reading) return fail(unable_to_open(path, reading.error()));
     Mp4File file = TW_TRY(read_mp4_file(*reading));
     mp4::ItemList list = file.items ? std::move(*file.items) : mp4::ItemList{};
     write_items(list);
 
-    FileSource track = TW_TRY(FileSource::open(path, FileSource::Mode::read_write));
+    FileSource track = TW_TRY(reading->open_again(FileSource::Mode::read_write));
     FileImage image(track);
     TW_CHECK(write_mp4_item_list(image, list));
     return commit_image(image, track);

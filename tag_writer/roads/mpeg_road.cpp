@@ -13,7 +13,7 @@ Error unable_to_open(const std::string& path, const Error& lower) {
 }
 
 Result<void> edit_mpeg_id3v2(const std::string& path, const std::function<void(id3v2::Tag&)>& edit) {
-    auto opened = FileSource::open(path, FileSource::Mode::read_write);
+    auto opened = FileSource::open_locked(path, FileSource::Mode::read_write);
     if (!opened) return fail(unable_to_open(path, opened.error()));
     const FileSource& track = *opened;
 

@@ -24,6 +24,9 @@ std::vector<std::string> scratch_folders(RewriteIo& io, const FileSource& track)
 
 Result<SaveRoute> commit_image_with(const FileImage& image, const FileSource& track, RewriteIo& io,
                                     const RewriteOptions& options) {
+    // A read that failed while the new content was worked out may have been
+    // taken for the end of some data by a lenient parser: nothing is saved.
+    if (track.read_failure()) return fail(*track.read_failure());
     if (image.unchanged()) return SaveRoute::unchanged;
     // Kept ranges are offsets into the file as it was read.
     const FileStatus status = TW_TRY(io.status(track.fd()));

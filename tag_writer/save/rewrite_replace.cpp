@@ -123,6 +123,9 @@ Result<ReplaceOutcome> replace_by_rename(const FileImage& image, const std::vect
     }
     TW_CHECK(io.set_mode(temp->fd(), status.mode));
     TW_CHECK(io.sync(temp->fd()));
+    // The last moment the old track can still stay: a read of it that failed
+    // on the way (and was not passed up) ends the save here.
+    if (track.read_failure()) return fail(*track.read_failure());
     if (auto published = temp->publish(target); !published) {
         return refused_or_failed(published.error());
     }
