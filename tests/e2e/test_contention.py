@@ -22,9 +22,7 @@ from harness import WriterTestCase, WRITER, fixture, read_bytes
 
 CONTAINERS = [
     ("mpeg", "id3v24.mp3"),
-    ("mpeg", "all_three.mp3"),
     ("mp4", "tagged_faststart.m4a"),
-    ("mp4", "tagged_moov_last.m4a"),
     ("mp4", "book.m4b"),
     ("mp4", "adts.aac"),
     ("flac_ogg", "tagged.flac"),

@@ -30,7 +30,8 @@ class NotARegularFile(WriterTestCase):
                 self.assertEqual(run.returncode, 1, run.stdout)
                 self.assertEqual(run.stdout, b"")
                 self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
-                self.assertTrue(run.stderr.endswith(b"\n") and run.stderr.strip(), run.stderr)
+                # The roads that open for writing first name the path, as for a folder.
+                self.assertTrue(run.stderr.endswith(b"Not a regular file\n"), run.stderr)
                 self.assertTrue(kind(os.lstat(path).st_mode) or os.path.islink(path), "the track was replaced")
 
     def test_fifos(self):
