@@ -17,6 +17,7 @@
 
 #include "arguments.h"
 #include "commands/commands.h"
+#include "core/byte_source.h"
 
 namespace tw {
 namespace {
@@ -46,7 +47,28 @@ void same_length_genre(benchmark::State& state, const char* fixture) {
     ::unlink(track.c_str());
 }
 
+// Opening the track alone, without and with the lock that makes runs take
+// turns: the difference is all the lock adds to a run, measured in one binary
+// under one load.
+void open_track(benchmark::State& state, bool locked) {
+    const std::string track = bench_track("mpeg/id3v24.mp3");
+    for (auto _ : state) {
+        auto source = locked ? FileSource::open_locked(track, FileSource::Mode::read_write)
+                             : FileSource::open(track, FileSource::Mode::read_write);
+        if (!source) {
+            state.SkipWithError(source.error().render().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(source->size());
+    }
+    ::unlink(track.c_str());
+}
+
 void register_edits() {
+    benchmark::RegisterBenchmark("edit/open_track/plain", [](benchmark::State& s) { open_track(s, false); })
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("edit/open_track/locked", [](benchmark::State& s) { open_track(s, true); })
+        ->Unit(benchmark::kMicrosecond);
     const std::pair<const char*, const char*> tracks[] = {
         {"mp3", "mpeg/id3v24.mp3"}, {"flac", "flac_ogg/tagged.flac"}, {"m4a", "mp4/tagged_faststart.m4a"},
         {"ogg", "flac_ogg/vorbis.ogg"}, {"wv", "chunks/tagged.wv"}};
