@@ -6,6 +6,7 @@ import unittest
 
 import mutagen
 import mutagen.id3
+import mutagen.wave
 
 import independent
 import independent_taggers as taggers
@@ -59,6 +60,24 @@ class PlayCounts(WriterTestCase):
                 probe = {k.lower(): v for k, v in taggers.ffprobe_tags(path).items()}
                 self.assertEqual(probe.get("rating"), str(raw) if raw else None)
                 self.assertEqual(probe["title"], "Counted")
+
+    def test_a_wav_keeps_them_too(self):
+        """The generic road (an ID3 chunk in a WAV) keeps another player's count as the MPEG road does."""
+        path = self.copy(fixture("chunks", "plain.wav"))
+        wave = mutagen.wave.WAVE(path)
+        wave.add_tags()
+        wave.tags.add(mutagen.id3.POPM(email="player@example.org", rating=196, count=7))
+        wave.tags.add(mutagen.id3.POPM(email="other@example.org", rating=64, count=0))
+        wave.tags.add(mutagen.id3.TXXX(desc="rating", text=["3"]))
+        wave.save()
+        for stars, raw in (("4", 204), ("0", 0)):
+            with self.subTest(stars=stars):
+                reported = {"rating": int(stars), "rating_raw": raw} if raw else {}
+                self.assert_success(run_writer("set-rating", path, stars), path, **reported)
+                tags = mutagen.wave.WAVE(path).tags
+                popm = sorted((f.email, f.rating, getattr(f, "count", 0)) for f in tags.getall("POPM"))
+                self.assertEqual(popm, sorted([("player@example.org", raw, 7)] + ([(OWNER, raw, 0)] if raw else [])))
+                self.assertEqual([(f.desc, f.text) for f in tags.getall("TXXX")], [("RATING", [str(raw)])] if raw else [])
 
 
 class OldDates(WriterTestCase):
