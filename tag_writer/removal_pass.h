@@ -5,21 +5,13 @@
 
 namespace tw {
 
-// Removes every matching entry in one pass: each match is swapped to a
-// boundary at the front, and the front part is dropped at the end. Survivors
-// change order when matches lie between them: [A, x, B, x, C] becomes
-// [B, A, C]. Readers of the written tags see the same order this way as the
-// host's earlier tag writer produced.
+// Removes every matching entry in one pass; the others keep their order.
+// A pass that swapped matches to the front instead would reorder survivors
+// ([A1, x, A2, x] would become [A2, A1]) and so turn the first artist of a
+// multi-valued field into the second.
 template <class T, class Matches>
 void removal_pass(std::vector<T>& list, Matches matches) {
-    std::size_t boundary = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (matches(list[i])) {
-            if (i != boundary) std::swap(list[i], list[boundary]);
-            ++boundary;
-        }
-    }
-    list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(boundary));
+    std::erase_if(list, matches);
 }
 
 }  // namespace tw

@@ -33,14 +33,8 @@ def fixture_of(name):
 
 
 def removal_pass(fields, matches):
-    """Matching fields are swapped to the front and dropped: [A, x, B, x, C] -> [B, A, C]."""
-    fields = list(fields)
-    boundary = 0
-    for i, field in enumerate(fields):
-        if matches(field):
-            fields[i], fields[boundary] = fields[boundary], fields[i]
-            boundary += 1
-    return fields[boundary:]
+    """Matching fields dropped; the others keep their order: [A, x, B, x, C] -> [A, B, C]."""
+    return [field for field in fields if not matches(field)]
 
 
 def comment_road_fields(fields, command, reported):

@@ -56,13 +56,8 @@ def assert_clean_edit(testcase, source, path):
 
 
 def removal_pass(items, key):
-    """Matches swapped to a boundary at the front, then dropped."""
-    items, boundary = list(items), 0
-    for i, item in enumerate(items):
-        if item[0] == key:
-            items[i], items[boundary] = items[boundary], items[i]
-            boundary += 1
-    return items[boundary:]
+    """Matches dropped; the other items keep their order."""
+    return [item for item in items if item[0] != key]
 
 
 # What each command clears, and the items it writes for a reported value

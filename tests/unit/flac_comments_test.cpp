@@ -252,7 +252,7 @@ TEST(FlacReader, ACommentBlockShorterThanItsFieldsIsReadWholeOrRefused) {
     ASSERT_TRUE(written) << written.error().render();
     Layout after = layout(*written);
     EXPECT_EQ(after.types, (std::vector<std::uint8_t>{SI, VC, PAD}));
-    EXPECT_EQ(after.contents[1], comment_body("enc", {"ARTIST=a", "TITLE=t", "GENRE=Rock"}));
+    EXPECT_EQ(after.contents[1], comment_body("enc", {"TITLE=t", "ARTIST=a", "GENRE=Rock"}));
     EXPECT_EQ(after.contents[2], Bytes(16, 0));
     EXPECT_EQ(after.audio, kAudio);
 

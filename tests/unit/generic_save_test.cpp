@@ -121,12 +121,13 @@ TEST(FileImage, SplicesOverKeptRangesAndReadsThrough) {
     EXPECT_FALSE(image.splice(8, 5, {}));  // past the end
 }
 
-TEST(RemovalPass, SwapsMatchesToTheFrontAndDropsThem) {
+// Survivors keep their order, so that two values of one field never swap.
+TEST(RemovalPass, DropsMatchesAndKeepsTheOrderOfTheRest) {
     struct Case {
         std::string list;
         std::string left;
     };
-    for (const auto& c : std::vector<Case>{{"AxBxC", "BAC"}, {"ABxC", "BAC"}, {"AxB", "AB"}, {"xxAB", "AB"}, {"AB", "AB"}}) {
+    for (const auto& c : std::vector<Case>{{"AxBxC", "ABC"}, {"ABxC", "ABC"}, {"AxBx", "AB"}, {"xxAB", "AB"}, {"AB", "AB"}, {"xx", ""}}) {
         std::vector<char> v(c.list.begin(), c.list.end());
         removal_pass(v, [](char ch) { return ch == 'x'; });
         EXPECT_EQ(std::string(v.begin(), v.end()), c.left) << c.list;

@@ -56,11 +56,11 @@ TEST(Id3v2Rating, KeepsOtherPlayersPlayCountsAndClearsEveryOtherRating) {
         id3v2::Tag tag = original;
         rewrite_id3v2_rating(tag, write, 204);
         const std::uint8_t kept = write ? 204 : 0;
-        // Two removal passes (POPM, then TXXX) swap the survivors' order as they do for every field.
+        // The frames that stay keep their places.
         std::vector<std::pair<std::string, Bytes>> want = {
             {"POPM", B("player@example.org") + Bytes{0, kept} + counter7},
-            {"POPM", Bytes{9} + B("grouped@example.org") + Bytes{0, kept} + counter_wide},
             {"TIT2", Bytes{3} + B("t")},
+            {"POPM", Bytes{9} + B("grouped@example.org") + Bytes{0, kept} + counter_wide},
             {"TXXX", Bytes{3} + B("TAGS") + Bytes{0} + B("a")},
         };
         if (write) {

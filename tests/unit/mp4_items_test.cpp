@@ -183,15 +183,15 @@ TEST(Mp4ItemList, IdentitiesMatchByteForByte) {
     EXPECT_NE((Identity{fourcc("----")}), (Identity{FreeformIdent{"", ""}}));
 }
 
-TEST(Mp4ItemList, RemovalSwapsMatchesToTheFront) {
+TEST(Mp4ItemList, RemovalKeepsTheOrderOfTheRest) {
     const Item a = text_item(fourcc("aaaa"), "A"), b = text_item(fourcc("bbbb"), "B"), c = text_item(fourcc("cccc"), "C");
     const Item x = text_item(fourcc("xxxx"), "X");
     ItemList list{{a, x, b, x, c}};
     remove_items(list, fourcc("xxxx"));
-    EXPECT_EQ(list.items, (std::vector<Item>{b, a, c}));
+    EXPECT_EQ(list.items, (std::vector<Item>{a, b, c}));
     list = ItemList{{a, b, x, c}};
     remove_items(list, fourcc("xxxx"));
-    EXPECT_EQ(list.items, (std::vector<Item>{b, a, c}));
+    EXPECT_EQ(list.items, (std::vector<Item>{a, b, c}));
     put_in(list, text_item(fourcc("aaaa"), "new"));
     EXPECT_EQ(list.items, (std::vector<Item>{b, c, text_item(fourcc("aaaa"), "new")}));
 }
@@ -218,14 +218,14 @@ TEST(Mp4ItemWriters, ReplaceTheirItemsAndLeaveTheRest) {
     const Case cases[] = {
         {"bpm: every old tempo and BPM item goes, the new pair ends the list", bpm(120),
          {old_tempo, a, text_item(kBpm, "99"), b, old_tempo, lower_bpm, other_mean},
-         {b, a, lower_bpm, other_mean, tempo(120), text_item(kBpm, "120")}},
+         {a, b, lower_bpm, other_mean, tempo(120), text_item(kBpm, "120")}},
         {"the largest tempo of two bytes", bpm(32767), {}, {tempo(32767), text_item(kBpm, "32767")}},
         {"a bpm above it has no tempo, an old one goes", bpm(32768), {old_tempo},
          {text_item(kBpm, "32768")}},
         {"nor has the largest bpm", bpm(4294967295u), {}, {text_item(kBpm, "4294967295")}},
         {"bpm cleared", bpm(std::nullopt), {a, old_tempo, text_item(kBpm, "99")}, {a}},
         {"rating", rate(true, 204), {rating, a, lower_rating, text_item(mp4_freeform_ident("RATING"), "51")},
-         {lower_rating, a, text_item(fourcc("rate"), "204"), text_item(mp4_freeform_ident("RATING"), "204")}},
+         {a, lower_rating, text_item(fourcc("rate"), "204"), text_item(mp4_freeform_ident("RATING"), "204")}},
         {"rating 0 only clears", rate(false, 0), {rating, a}, {a}},
         {"genre", gen("Deep House"), {genre, a, genre}, {a, text_item(fourcc("\xA9gen"), "Deep House")}},
         {"no genre on an empty list", gen(std::nullopt), {}, {}},

@@ -90,14 +90,14 @@ TEST(VorbisBody, VendorIsKeptOnlyWhenItIsUtf8) {
     EXPECT_EQ(vendor_of_body(Bytes{1, 0}), "");
 }
 
-TEST(VorbisFields, RemovalIgnoresAsciiCaseAndSwapsSurvivorsToTheFront) {
+TEST(VorbisFields, RemovalIgnoresAsciiCaseAndKeepsTheOrderOfTheRest) {
     struct Case {
         std::vector<VorbisField> before;
         std::vector<VorbisField> after;
     };
     const std::vector<Case> cases = {
-        {F({{"A", ""}, {"B", ""}, {"TAGS", "x"}, {"C", ""}}), F({{"B", ""}, {"A", ""}, {"C", ""}})},
-        {F({{"A", ""}, {"Tags", "x"}, {"B", ""}, {"tags", "y"}, {"C", ""}}), F({{"B", ""}, {"A", ""}, {"C", ""}})},
+        {F({{"A", ""}, {"B", ""}, {"TAGS", "x"}, {"C", ""}}), F({{"A", ""}, {"B", ""}, {"C", ""}})},
+        {F({{"A", ""}, {"Tags", "x"}, {"B", ""}, {"tags", "y"}, {"C", ""}}), F({{"A", ""}, {"B", ""}, {"C", ""}})},
         {F({{"A", ""}, {"TAGS", "x"}, {"B", ""}}), F({{"A", ""}, {"B", ""}})},
         {F({{"TAGS", "x"}, {"tAgS", "y"}, {"A", ""}}), F({{"A", ""}})},
         {F({{"TAGSX", "x"}, {"TAG", "y"}}), F({{"TAGSX", "x"}, {"TAG", "y"}})},
