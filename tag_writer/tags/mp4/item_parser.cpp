@@ -129,7 +129,9 @@ DataValue value_as_read(const RawValue& raw) {
     DataValue typed = typed_value(raw);
     if (!std::holds_alternative<SignedInt>(typed) && !std::holds_alternative<UnsignedInt>(typed)) return typed;
     auto encoded = encode_value(typed);
-    if (encoded && encoded->code == raw.code && std::ranges::equal(encoded->payload, raw.payload)) return typed;
+    const bool same = encoded && encoded->code == raw.code &&
+                      std::equal(encoded->payload.begin(), encoded->payload.end(), raw.payload.begin(), raw.payload.end());
+    if (same) return typed;
     return OtherData{raw.code, Bytes(raw.payload.begin(), raw.payload.end())};
 }
 
