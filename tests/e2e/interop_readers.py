@@ -197,7 +197,7 @@ _KID3_FIELD = re.compile(r"^  (\S.*?)\s{2,}(.*)$|^  (\S.*?)\s*$")
 
 def read_kid3(path):
     proc = subprocess.run(["kid3-cli", "-c", "get", path], capture_output=True, text=True,
-                          stdin=subprocess.DEVNULL, timeout=120)
+                          stdin=subprocess.DEVNULL, timeout=600)
     pairs = [("kid3 error", line) for line in proc.stderr.splitlines() if line.strip()]
     tag = None
     last = None

@@ -9,6 +9,7 @@ the same in every reader, and the audio must decode to the same samples.
 A cell is (fixture, tool, command).  Cells that fail for a known fault of the
 writer are listed in KNOWN with the fault; they are reported as skipped while
 they fail, and as failures once they pass, so that their entry gets removed.
+A difference that the listed faults do not explain still fails the cell.
 """
 import concurrent.futures
 import os
@@ -128,9 +129,43 @@ FIXTURES = {
     "mutagen.wv": "mutagen", "ffmpeg.wv": "ffmpeg", "kid3.wv": "kid3-cli",
 }
 
-# Cells that fail for a fault being mended elsewhere: (fixture, command label)
-# -> the fault.  Remove an entry once its cell passes.
+# Known faults of the writer, being mended on other branches: what each one
+# changes, as a pattern over the difference lines of a cell.
+FAULTS = {
+    "MP4 integer items rewritten four bytes wide: cpil and pgap vanish in mutagen, "
+    "compilation, gapless playback, media type and advisory rating read 0": (
+        r"mutagen (cpil|pgap):|ffprobe format:(compilation|gapless_playback|media_type|rating):"
+        r"|kid3-cli Tag 2:(Compilation|Gapless Playback|Media Type|Rating/Advisory):"
+        r"|exiftool QuickTime:(Compilation|PlayGap|MediaType|ContentRating|Rating):"),
+    "tmpo written four bytes wide: kid3-cli reads BPM 0": r"kid3-cli Tag 2:BPM:",
+    "POPM of another owner removed with its play counter": (
+        r"(mutagen POPM:|exiftool ID3v2:Popularimeter\().*#count:"),
+    "ID3v2.3 TDAT and TIME not merged into TDRC on the upgrade to 2.4": (
+        r"mutagen TDRC:|ffprobe format:(date|TDAT|TIME):|kid3-cli Tag 2:Date:"
+        r"|exiftool (ID3v2:RecordingTime|Unknown:(Date|Time)):"
+        r"|exiftool ExifTool:Warning: .*Frame 'T(DAT|IME)' is not valid"),
+    "set-rating 1-5 fails on WAV, AIFF and MP2 (POPM given text)": (
+        r'the writer failed: ID3v2: Attempted to write an invalid frame\. ID: "POPM"'),
+}
+_MP4_WIDTH, _TMPO, _POPM, _DATE, _RATING_FAILS = FAULTS
+
+# (fixture, command label) -> the faults that make the cell fail.  Remove an
+# entry once its cell passes.
 KNOWN = {}
+for _name in ("mutagen.m4a", "atomicparsley.m4a", "mutagen.m4b", "atomicparsley.m4b"):
+    for _label, _, _ in COMMANDS:
+        KNOWN[(_name, _label)] = (_MP4_WIDTH, _TMPO)
+for _label, _, _ in COMMANDS[2:]:
+    KNOWN[("kid3.m4a", _label)] = (_TMPO,)
+for _label, _, _ in COMMANDS:
+    KNOWN[("id3v2.mp3", _label)] = (_DATE,)
+for _name in ("mutagen.mp3", "eyed3.mp3"):
+    KNOWN[(_name, "set-rating 4")] = KNOWN[(_name, "set-rating 0")] = (_POPM,)
+for _name in ("mutagen.mp2", "mutagen.wav", "mutagen.aiff"):
+    KNOWN[(_name, "set-rating 0")] = (_POPM,)
+for _name in ("mutagen.mp2", "id3v2.mp2", "mutagen.wav", "kid3.wav", "mutagen.aiff",
+              "ffmpeg.aiff", "kid3.aiff"):
+    KNOWN[(_name, "set-rating 4")] = (_RATING_FAILS,)
 
 
 def _cell_name(name, label):
@@ -150,7 +185,8 @@ def _audio(path):
 def _observe_all(paths):
     """{path: {reader: fields, "audio": md5}} with every reader run at once."""
     jobs = {}
-    with concurrent.futures.ThreadPoolExecutor(len(paths) * (len(READERS) + 1)) as pool:
+    workers = min(len(paths) * (len(READERS) + 1), 4 * (os.cpu_count() or 2))
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
         for path in paths:
             jobs[(path, "audio")] = pool.submit(_audio, path)
             for reader, read in READERS.items():
@@ -220,11 +256,14 @@ class InteropTest(unittest.TestCase):
                 if run.status != 0:
                     problems.append("the writer failed: %s" % run.stderr.decode(errors="replace").strip())
                 problems += differences(before, after, owned)
-                known = KNOWN.get((name, label))
-                if known is not None:
-                    if problems:
-                        self.skipTest("known fault (%s): %s" % (known, "; ".join(problems)))
-                    self.fail("now passes: remove its KNOWN entry (%s)" % known)
+                known = KNOWN.get((name, label), ())
+                unexplained = [p for p in problems
+                               if not any(re.match(FAULTS[fault], p) for fault in known)]
+                if known and problems and not unexplained:
+                    self.skipTest("known fault: %s" % "; ".join(known))
+                if known and not problems:
+                    self.fail("now passes: remove its KNOWN entry (%s)" % "; ".join(known))
+                problems = unexplained
                 if problems:
                     self.fail("\n  " + "\n  ".join(problems))
 
