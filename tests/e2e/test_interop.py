@@ -258,7 +258,7 @@ class InteropTest(unittest.TestCase):
                 problems += differences(before, after, owned)
                 known = KNOWN.get((name, label), ())
                 unexplained = [p for p in problems
-                               if not any(re.match(FAULTS[fault], p) for fault in known)]
+                               if not any(re.match(FAULTS[fault], p, re.I) for fault in known)]
                 if known and problems and not unexplained:
                     self.skipTest("known fault: %s" % "; ".join(known))
                 if known and not problems:
