@@ -1,0 +1,284 @@
+"""An edit changes only the field it was asked to change, as other programs see it.
+
+Every file under tests/fixtures/interop/ was tagged by a real tagger the way it
+is usually run (see tests/fixtures/README.md).  Each command, set and clear,
+runs on a fresh copy of each; then mutagen, ffprobe, exiftool and kid3-cli read
+the copy and the original.  Every field that the command does not own must read
+the same in every reader, and the audio must decode to the same samples.
+
+A cell is (fixture, tool, command).  Cells that fail for a known fault of the
+writer are listed in KNOWN with the fault; they are reported as skipped while
+they fail, and as failures once they pass, so that their entry gets removed.
+A difference that the listed faults do not explain still fails the cell.
+"""
+import concurrent.futures
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from harness import fixture, run_writer
+from independent import FFMPEG
+from interop_readers import READERS
+
+INTEROP = fixture("interop")
+
+# (label, argv after the path)
+COMMANDS = [
+    ("set-bpm 128", ["set-bpm"], ["128"]),
+    ("set-bpm clear", ["set-bpm"], []),
+    ("set-rating 4", ["set-rating"], ["4"]),
+    ("set-rating 0", ["set-rating"], ["0"]),
+    ("set-genre Deep House", ["set-genre"], ["Deep House"]),
+    ("set-genre clear", ["set-genre"], []),
+    ("set-tags Vinyl, Jazz", ["set-tags"], ["Vinyl, Jazz"]),
+    ("set-tags clear", ["set-tags"], []),
+]
+
+# The fields each command owns, by reader: a change there is the command's
+# job and is checked by the per-container suites, not here.  Patterns match
+# the whole field name (group prefixes included), ignoring letter case.
+# Road-dependent fields are in ROAD_OWNED below.
+_FREEFORM = r"----:com\.apple\.itunes:"
+# ffprobe names the fields of ID3v2 frames, item lists and RIFF INFO itself
+# (TCON is "genre", rtng "rating") and those of Vorbis comments and APE items
+# as stored; its patterns are matched with letter case where that tells the
+# two apart ("rating" is the MP4 advisory flag, "RATING" a rating field).
+# The generic road writes its free-text keys ("----:com.apple.iTunes:TAGS")
+# into ID3v2, APE and Vorbis tags under that name; those are owned as well.
+_OURS = r"(.*:)?----:com\.apple\.itunes:"
+OWNED = {
+    "set-bpm": {
+        "mutagen": [r"TBPM", r"tmpo", _FREEFORM + r"BPM", r"BPM", r"TXXX:(BPM|%sBPM)" % _FREEFORM],
+        "ffprobe": [r"(format|stream\d+):(TBPM|BPM|tmpo)", _OURS + "BPM"],
+        "exiftool": [r".*:(BeatsPerMinute|BPM|Tempo)", r".*:UserDefinedText\((%s)?BPM\)" % _FREEFORM,
+                     r"APE:Tag----ComAppleItunesBpm"],
+        "kid3-cli": [r"Tag \d:BPM", r"Tag \d:" + _FREEFORM + "BPM"],
+    },
+    "set-rating": {
+        # Every POPM rating byte (ours, and another player's that keeps its
+        # counter); the counters are not owned.
+        "mutagen": [r"POPM:.*#rating", r"TXXX:(RATING|%sRATING)" % _FREEFORM, r"rate",
+                    _FREEFORM + r"RATING", r"RATING"],
+        "ffprobe": [r"(?-i:format:RATING)", r"stream\d+:RATING", r"format:IRTD", _OURS + "RATING"],
+        "exiftool": [r".*:Popularimeter\(.*\)#rating", r".*:UserDefinedText\((%s)?RATING\)" % _FREEFORM,
+                     r".*:Rating", r".*:RatingPercent", r"APE:Tag----ComAppleItunesRating"],
+        "kid3-cli": [r"Tag \d:Rating", r"Tag \d:" + _FREEFORM + "RATING"],
+    },
+    "set-genre": {
+        "mutagen": [r"TCON", r"\xa9gen", r"gnre", r"GENRE", r"TXXX:GENRE"],
+        "ffprobe": [r"(format|stream\d+):(genre|TCON|IGNR)"],
+        "exiftool": [r".*:Genre", r".*:UserDefinedText\(GENRE\)"],
+        "kid3-cli": [r"Tag \d:Genre"],
+    },
+    "set-tags": {
+        "mutagen": [r"TXXX:(%s)?(TAGS|TAG|KEYWORDS)" % _FREEFORM, _FREEFORM + r"(TAGS|TAG|KEYWORDS)",
+                    r"TAGS|TAG|KEYWORDS"],
+        "ffprobe": [r"(format|stream\d+):(TAGS|TAG|KEYWORDS)", _OURS + "(TAGS|TAG|KEYWORDS)"],
+        "exiftool": [r".*:UserDefinedText\((%s)?(TAGS|TAG|KEYWORDS)\)" % _FREEFORM,
+                     r".*:(Tags|Tag|Keywords)", r"APE:Tag----ComAppleItunes(Tags|Tag|Keywords)"],
+        "kid3-cli": [r"Tag \d:(%s)?(TAGS|TAG|KEYWORDS)" % _FREEFORM],
+    },
+}
+
+# The podcast-keywords field (TKWD, keyw) belongs to set-tags only on the
+# generic road; the FLAC, Ogg Vorbis and Opus roads clear PODCASTKEYWORDS as
+# a plain field name.  The MPEG and MP4 roads leave both alone.
+_VORBIS_ROADS = {".flac", ".ogg", ".opus"}
+_OWN_ROADS = _VORBIS_ROADS | {".mp3", ".m4a", ".mp4", ".aac", ".alac"}
+ROAD_OWNED = {
+    "set-tags": [
+        (lambda ext: ext in _VORBIS_ROADS, {
+            "mutagen": [r"PODCASTKEYWORDS"], "ffprobe": [r"(format|stream\d+):podcastkeywords"],
+            "exiftool": [r".*:PodcastKeywords"], "kid3-cli": [r"Tag \d:PODCASTKEYWORDS"]}),
+        (lambda ext: ext not in _OWN_ROADS, {
+            "mutagen": [r"TKWD", r"keyw"], "ffprobe": [r"format:(keywords|TKWD)"],
+            "exiftool": [r".*:(PodcastKeywords|Keyword)"],
+            "kid3-cli": [r"Tag \d:(Podcast Keywords|Keyword)"]}),
+    ],
+}
+
+
+def _owned_patterns(command_word, ext, reader):
+    patterns = list(OWNED[command_word][reader])
+    for applies, table in ROAD_OWNED.get(command_word, []):
+        if applies(ext):
+            patterns += table[reader]
+    return [re.compile(p, re.I) for p in patterns]
+
+
+# fixture file name -> the tool that tagged it
+FIXTURES = {
+    "mutagen.mp3": "mutagen", "eyed3.mp3": "eyeD3", "id3v2.mp3": "id3v2",
+    "lame.mp3": "lame", "ffmpeg.mp3": "ffmpeg", "kid3.mp3": "kid3-cli",
+    "mutagen.mp2": "mutagen", "id3v2.mp2": "id3v2",
+    "mutagen.m4a": "mutagen", "atomicparsley.m4a": "AtomicParsley", "ffmpeg.m4a": "ffmpeg",
+    "kid3.m4a": "kid3-cli",
+    "mutagen.m4b": "mutagen", "atomicparsley.m4b": "AtomicParsley",
+    "mutagen.flac": "mutagen", "metaflac.flac": "metaflac", "ffmpeg.flac": "ffmpeg",
+    "kid3.flac": "kid3-cli",
+    "mutagen.ogg": "mutagen", "vorbiscomment.ogg": "vorbiscomment",
+    "mutagen.opus": "mutagen", "kid3.opus": "kid3-cli",
+    "mutagen.spx": "mutagen",
+    "mutagen.wav": "mutagen", "ffmpeg.wav": "ffmpeg", "kid3.wav": "kid3-cli",
+    "mutagen.aiff": "mutagen", "ffmpeg.aiff": "ffmpeg", "kid3.aiff": "kid3-cli",
+    "mutagen.ape": "mutagen", "kid3.ape": "kid3-cli",
+    "mutagen.mpc": "mutagen", "kid3.mpc": "kid3-cli",
+    "mutagen.wv": "mutagen", "ffmpeg.wv": "ffmpeg", "kid3.wv": "kid3-cli",
+}
+
+# Known faults of the writer, being mended on other branches: what each one
+# changes, as a pattern over the difference lines of a cell.
+FAULTS = {
+    "MP4 integer items rewritten four bytes wide: cpil and pgap vanish in mutagen, "
+    "compilation, gapless playback, media type and advisory rating read 0": (
+        r"mutagen (cpil|pgap):|ffprobe format:(compilation|gapless_playback|media_type|rating):"
+        r"|kid3-cli Tag 2:(Compilation|Gapless Playback|Media Type|Rating/Advisory):"
+        r"|exiftool QuickTime:(Compilation|PlayGap|MediaType|ContentRating|Rating):"),
+    "tmpo written four bytes wide: kid3-cli reads BPM 0": r"kid3-cli Tag 2:BPM:",
+    "POPM of another owner removed with its play counter": (
+        r"(mutagen POPM:|exiftool ID3v2:Popularimeter\().*#count:"),
+    "ID3v2.3 TDAT and TIME not merged into TDRC on the upgrade to 2.4": (
+        r"mutagen TDRC:|ffprobe format:(date|TDAT|TIME):|kid3-cli Tag 2:Date:"
+        r"|exiftool (ID3v2:RecordingTime|Unknown:(Date|Time)):"
+        r"|exiftool ExifTool:Warning: .*Frame 'T(DAT|IME)' is not valid"),
+    "set-rating 1-5 fails on WAV, AIFF and MP2 (POPM given text)": (
+        r'the writer failed: ID3v2: Attempted to write an invalid frame\. ID: "POPM"'),
+}
+_MP4_WIDTH, _TMPO, _POPM, _DATE, _RATING_FAILS = FAULTS
+
+# (fixture, command label) -> the faults that make the cell fail.  Remove an
+# entry once its cell passes.
+KNOWN = {}
+for _name in ("mutagen.m4a", "atomicparsley.m4a", "mutagen.m4b", "atomicparsley.m4b"):
+    for _label, _, _ in COMMANDS:
+        KNOWN[(_name, _label)] = (_MP4_WIDTH, _TMPO)
+for _label, _, _ in COMMANDS[2:]:
+    KNOWN[("kid3.m4a", _label)] = (_TMPO,)
+for _label, _, _ in COMMANDS:
+    KNOWN[("id3v2.mp3", _label)] = (_DATE,)
+for _name in ("mutagen.mp3", "eyed3.mp3"):
+    KNOWN[(_name, "set-rating 4")] = KNOWN[(_name, "set-rating 0")] = (_POPM,)
+for _name in ("mutagen.mp2", "mutagen.wav", "mutagen.aiff"):
+    KNOWN[(_name, "set-rating 0")] = (_POPM,)
+for _name in ("mutagen.mp2", "id3v2.mp2", "mutagen.wav", "kid3.wav", "mutagen.aiff",
+              "ffmpeg.aiff", "kid3.aiff"):
+    KNOWN[(_name, "set-rating 4")] = (_RATING_FAILS,)
+
+
+def _cell_name(name, label):
+    return "%s--%s" % (name.replace(".", "_"), re.sub(r"[^A-Za-z0-9]+", "_", label))
+
+
+def _audio(path):
+    """MD5 of the decoded samples.  Unlike audio_md5 this takes ffmpeg's
+    complaints about a tag (lame's COMM frame has no byte-order mark) as
+    part of what is compared, not as a failure."""
+    proc = subprocess.run([FFMPEG, "-nostdin", "-v", "error", "-i", path, "-map", "0:a",
+                           "-f", "md5", "-"], capture_output=True, text=True)
+    return "%s %s" % (proc.stdout.strip() if proc.returncode == 0 else "undecodable",
+                      proc.stderr.replace(path, "<file>").strip())
+
+
+def _observe_all(paths):
+    """{path: {reader: fields, "audio": md5}} with every reader run at once."""
+    jobs = {}
+    workers = min(len(paths) * (len(READERS) + 1), 4 * (os.cpu_count() or 2))
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        for path in paths:
+            jobs[(path, "audio")] = pool.submit(_audio, path)
+            for reader, read in READERS.items():
+                jobs[(path, reader)] = pool.submit(read, path)
+    seen = {path: {} for path in paths}
+    for (path, reader), job in jobs.items():
+        seen[path][reader] = job.result()
+    return seen
+
+
+def _describe(values):
+    return "(absent)" if values is None else repr(list(values))
+
+
+def differences(before, after, owned):
+    """'reader field: before -> after' for each field not owned that changed."""
+    lines = []
+    if before["audio"] != after["audio"]:
+        lines.append("audio: %s -> %s" % (before["audio"], after["audio"]))
+    for reader in READERS:
+        old, new = before[reader], after[reader]
+        for field in sorted(set(old) | set(new)):
+            if any(p.fullmatch(field) for p in owned[reader]):
+                continue
+            if old.get(field) != new.get(field):
+                lines.append("%s %s: %s -> %s" % (reader, field, _describe(old.get(field)),
+                                                  _describe(new.get(field))))
+    return lines
+
+
+class InteropTest(unittest.TestCase):
+    maxDiff = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="corvid-interop-")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def run_commands(self, name):
+        """Runs each command on its own copy of the fixture; then reads the
+        fixture and every copy with every reader, all at once (the readers
+        spend most of their time starting up)."""
+        original = os.path.join(INTEROP, name)
+        copies, runs = {}, {}
+        for label, words, value in COMMANDS:
+            path = os.path.join(self.tmp, _cell_name(name, label) + os.path.splitext(name)[1])
+            shutil.copyfile(original, path)
+            copies[label] = path
+        with concurrent.futures.ThreadPoolExecutor(len(COMMANDS)) as pool:
+            for label, words, value in COMMANDS:
+                runs[label] = pool.submit(run_writer, words[0], copies[label], *value)
+        seen = _observe_all([original, *copies.values()])
+        return seen[original], {label: (runs[label].result(), seen[copies[label]])
+                                for label in copies}
+
+    def check_fixture(self, name):
+        ext = os.path.splitext(name)[1].lower()
+        before, cells = self.run_commands(name)
+        for label, words, _ in COMMANDS:
+            with self.subTest(fixture=name, tool=FIXTURES[name], command=label):
+                run, after = cells[label]
+                owned = {r: _owned_patterns(words[0], ext, r) for r in READERS}
+                problems = []
+                if run.status != 0:
+                    problems.append("the writer failed: %s" % run.stderr.decode(errors="replace").strip())
+                problems += differences(before, after, owned)
+                known = KNOWN.get((name, label), ())
+                unexplained = [p for p in problems
+                               if not any(re.match(FAULTS[fault], p, re.I) for fault in known)]
+                if known and problems and not unexplained:
+                    self.skipTest("known fault: %s" % "; ".join(known))
+                if known and not problems:
+                    self.fail("now passes: remove its KNOWN entry (%s)" % "; ".join(known))
+                problems = unexplained
+                if problems:
+                    self.fail("\n  " + "\n  ".join(problems))
+
+
+def _add_fixture_tests():
+    for name in FIXTURES:
+        def test(self, name=name):
+            self.check_fixture(name)
+        test.__name__ = "test_" + name.replace(".", "_")
+        test.__doc__ = "%s tagged by %s: every command keeps what it does not own" % (
+            name, FIXTURES[name])
+        setattr(InteropTest, test.__name__, test)
+
+
+_add_fixture_tests()
+
+if __name__ == "__main__":
+    unittest.main()
