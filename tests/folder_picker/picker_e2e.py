@@ -137,6 +137,14 @@ class PickerRun:
         self.xdotool("type", "--delay", "20", path)
         self.xdotool("key", "Return")
 
+    def retype_location(self, path):
+        """Replaces the text of the location field, still open and focused
+        after a name it did not take, with `path`, and presses Return.
+        (Ctrl+L there would close the field again.)"""
+        self.xdotool("key", "ctrl+a")
+        self.xdotool("type", "--delay", "20", path)
+        self.xdotool("key", "Return")
+
     def dialog_window(self):
         return self.xdotool("search", "--onlyvisible", "--name", f"^{TITLE}$").split()[0]
 
@@ -262,7 +270,7 @@ class PickerTest(unittest.TestCase):
                         # field's completion list.
                         run.xdotool("key", "Escape", "Escape")
                     else:
-                        run.type_location(then)
+                        run.retype_location(then)
                     self.assert_record(run.finish(), expected_status, expected)
                     self.assertFalse(os.path.exists(missing))
                     self.assertTrue(os.path.isfile(a_file))
