@@ -2,13 +2,21 @@
 // macOS panel (same texts, folders only, one at a time, no new-folder button,
 // hidden files not shown, links reported by the folder they point to).
 
+// Our headers come first: Xlib defines `Status` as a macro, which would
+// break the declaration of picker::Status.
+#include "decide.h"
+#include "folder_dialog.h"
+
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <system_error>
-
-#include "folder_dialog.h"
+#include <variant>
 
 namespace picker {
 namespace {
@@ -39,22 +47,30 @@ std::string resolve_links(const std::string& path) {
     return ec ? path : real.string();
 }
 
-// The chosen folder's local path, or nothing for an item without one (a
-// remote location that is not mounted).
-std::optional<std::string> chosen_local_path(GtkFileChooser* chooser) {
+// What a press of the confirm button (or Return) amounts to.
+struct NotAFolder {};  // a typed name that does not lead to an existing folder
+using Choice = std::variant<Confirmed, NotAFolder>;
+
+// The chosen item's own file-system path (never its display name, which for
+// a name that is not UTF-8 is an approximation), with links resolved. A
+// typed name need not exist: only an existing folder counts as a choice. An
+// item without a local path (a remote location that is not mounted) is
+// confirmed with no path.
+Choice chosen_folder(GtkFileChooser* chooser) {
     GFile* file = gtk_file_chooser_get_file(chooser);
-    if (file == nullptr) return std::nullopt;
+    if (file == nullptr) return Confirmed{std::nullopt};
     gchar* path = g_file_get_path(file);
     g_object_unref(file);
-    if (path == nullptr) return std::nullopt;
-    std::string result = resolve_links(path);
+    if (path == nullptr) return Confirmed{std::nullopt};
+    std::string folder = resolve_links(path);
     g_free(path);
-    return result;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return NotAFolder{};
+    return Confirmed{std::move(folder)};
 }
 
-DialogAnswer answer_for(gint response, GtkFileChooser* chooser) {
+DialogAnswer answer_for(gint response) {
     switch (response) {
-    case GTK_RESPONSE_ACCEPT: return Confirmed{chosen_local_path(chooser)};
     case GTK_RESPONSE_CANCEL:        // the Cancel button
     case GTK_RESPONSE_DELETE_EVENT:  // Escape, or the window manager's close
         return Cancelled{};
@@ -63,17 +79,64 @@ DialogAnswer answer_for(gint response, GtkFileChooser* chooser) {
     }
 }
 
+// The folder a confirm chose, filled in by check_confirmation.
+struct Confirmation {
+    GtkFileChooser* chooser = nullptr;
+    std::optional<Confirmed> choice;
+};
+
+// Runs first on every response of the dialog. A confirm that does not name
+// an existing folder is stopped here, before gtk_dialog_run sees it: the
+// dialog stays open, like the macOS panel.
+void check_confirmation(GtkDialog* dialog, gint response, gpointer data) {
+    if (response != GTK_RESPONSE_ACCEPT) return;
+    auto* confirmation = static_cast<Confirmation*>(data);
+    Choice choice = chosen_folder(confirmation->chooser);
+    if (auto* confirmed = std::get_if<Confirmed>(&choice)) {
+        confirmation->choice = std::move(*confirmed);
+        return;
+    }
+    g_signal_stop_emission_by_name(dialog, "response");
+    gtk_widget_error_bell(GTK_WIDGET(dialog));
+}
+
+#ifdef GDK_WINDOWING_X11
+// Xlib calls this when the connection to the X server breaks (the server
+// went away, or the window was killed); the process may not continue after
+// it. GDK's own handler ends the process silently, which leaves the host
+// without an answer: report the dialog as closed, once, and end here.
+int report_lost_display(Display*) {
+    const StatusRecord record = decide(ClosedOtherwise{});
+    emit(record);
+    _exit(exit_status(record.status));
+}
+#endif
+
 class GtkFolderDialog final : public FolderDialog {
 public:
     DialogAnswer run() override {
         g_log_set_writer_func(discard_log, nullptr, nullptr);
         if (!gtk_init_check(nullptr, nullptr)) return ClosedOtherwise{};
+#ifdef GDK_WINDOWING_X11
+        if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(report_lost_display);
+#endif
 
-        GtkWidget* dialog = gtk_file_chooser_dialog_new(title_text, nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                                        "_Cancel", GTK_RESPONSE_CANCEL, prompt_text,
-                                                        GTK_RESPONSE_ACCEPT, nullptr);
-        GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+        // A plain dialog around the chooser widget, not GTK's chooser dialog:
+        // that one checks a confirmed name itself before it answers, and in
+        // folder mode makes a typed folder that does not exist, whatever
+        // the create-folders setting says.
+        GtkWidget* dialog = gtk_dialog_new_with_buttons(title_text, nullptr, GTK_DIALOG_MODAL, "_Cancel",
+                                                        GTK_RESPONSE_CANCEL, prompt_text, GTK_RESPONSE_ACCEPT, nullptr);
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+        gtk_window_set_default_size(GTK_WINDOW(dialog), 800, 600);
+        GtkWidget* widget = gtk_file_chooser_widget_new(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
+        gtk_container_set_border_width(GTK_CONTAINER(widget), 5);
+        gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), widget, TRUE, TRUE, 0);
+        gtk_widget_show(widget);
+        // A name activated in the chooser (Return in its location field)
+        // confirms, as the confirm button does.
+        g_signal_connect_swapped(widget, "file-activated", G_CALLBACK(gtk_window_activate_default), dialog);
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(widget);
         gtk_file_chooser_set_select_multiple(chooser, FALSE);
         gtk_file_chooser_set_create_folders(chooser, FALSE);
         gtk_file_chooser_set_show_hidden(chooser, FALSE);
@@ -84,8 +147,17 @@ public:
         // Our own reference keeps the widget valid if something destroys the
         // window while it runs (gtk_dialog_run then answers NONE).
         g_object_ref(dialog);
+        Confirmation confirmation{chooser, std::nullopt};
+        // Connected before gtk_dialog_run connects its own handler, so this
+        // one sees every response first.
+        g_signal_connect(dialog, "response", G_CALLBACK(check_confirmation), &confirmation);
         const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
-        DialogAnswer answer = answer_for(response, chooser);
+        DialogAnswer answer = ClosedOtherwise{};
+        if (response == GTK_RESPONSE_ACCEPT && confirmation.choice) {
+            answer = std::move(*confirmation.choice);
+        } else {
+            answer = answer_for(response);
+        }
         gtk_widget_destroy(dialog);
         g_object_unref(dialog);
         return answer;

@@ -21,8 +21,12 @@ packages=(
   # and its test, which renders the manual pages
   dpkg-dev file man-db groff-base lintian
   # a syntax check of the Objective-C++ picker and output files against GNUstep's headers
-  libgnustep-gui-dev gnustep-make
+  # (libobjc-12-dev: the GNU runtime's objc/ headers they include)
+  libgnustep-gui-dev gnustep-make libobjc-12-dev
 )
+# npm fetches zig, the compiler of the macOS cross-build check (scripts/macos-check.sh);
+# a Node.js that brings its own npm needs nothing more.
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

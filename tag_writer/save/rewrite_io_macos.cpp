@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string_view>
 
 #include "save/rewrite_io_posix.h"
@@ -87,7 +88,11 @@ public:
         if (::fcopyfile(from, to, nullptr, COPYFILE_ACL) != 0) return fail(last_os_error());
         struct stat st {};
         if (::fstat(from, &st) != 0) return fail(last_os_error());
-        if (st.st_flags != 0 && ::fchflags(to, st.st_flags) != 0) return fail(last_os_error());
+        // Compression and document tracking describe how the kernel keeps
+        // the old file, not what the user set: the new file is written
+        // uncompressed, and marking it compressed would make it unreadable.
+        const auto flags = static_cast<std::uint32_t>(st.st_flags) & ~std::uint32_t{UF_COMPRESSED | UF_TRACKED};
+        if (flags != 0 && ::fchflags(to, flags) != 0) return fail(last_os_error());
         return {};
     }
 };

@@ -2,7 +2,8 @@
 """End-to-end runs of NightjarFolderPicker with its real GTK dialog.
 
 The dialog is shown on a private Xvfb display and driven with xdotool, as a
-user would drive it with the keyboard. Usage: picker_e2e.py PATH_TO_PICKER
+user would drive it with the keyboard and mouse.
+Usage: picker_e2e.py PATH_TO_PICKER [TEST ...]
 """
 
 import ctypes
@@ -136,6 +137,35 @@ class PickerRun:
         self.xdotool("type", "--delay", "20", path)
         self.xdotool("key", "Return")
 
+    def retype_location(self, path):
+        """Replaces the text of the location field, still open and focused
+        after a name it did not take, with `path`, and presses Return.
+        (Ctrl+L there would close the field again.)"""
+        self.xdotool("key", "ctrl+a")
+        self.xdotool("type", "--delay", "20", path)
+        self.xdotool("key", "Return")
+
+    def dialog_window(self):
+        return self.xdotool("search", "--onlyvisible", "--name", f"^{TITLE}$").split()[0]
+
+    def click(self, x_from_left, y_from_top):
+        """Clicks in the dialog; negative offsets count from the right or
+        bottom edge. With no window manager the dialog sits at the top left
+        of the screen, in its default size."""
+        geometry = self.xdotool("getwindowgeometry", "--shell", self.dialog_window())
+        size = dict(line.split("=") for line in geometry.split())
+        x = x_from_left if x_from_left >= 0 else int(size["WIDTH"]) + x_from_left
+        y = y_from_top if y_from_top >= 0 else int(size["HEIGHT"]) + y_from_top
+        self.xdotool("mousemove", "--sync", str(int(size["X"]) + x), str(int(size["Y"]) + y), "click", "1")
+
+    def click_confirm(self):
+        """The confirm button, the last one at the bottom right."""
+        self.click(-50, -23)
+
+    def click_first_row(self):
+        """The first row of the file list, right of the places sidebar."""
+        self.click(400, 95)
+
 
 class PickerTest(unittest.TestCase):
     def setUp(self):
@@ -207,13 +237,114 @@ class PickerTest(unittest.TestCase):
                 self.assert_record(run.finish(), 0,
                                    {"status": "selected", "path": os.path.realpath(os.path.join(start, "Jazz"))})
 
+    def use_music_folder(self, name="Music"):
+        """Makes `name` in the home the user's Music folder, where the dialog
+        opens; returns its path as bytes."""
+        os.makedirs(os.path.join(self.home, ".config"), exist_ok=True)
+        with open(os.path.join(self.home, ".config", "user-dirs.dirs"), "w") as f:
+            f.write(f'XDG_MUSIC_DIR="$HOME/{name}"\n')
+        music = os.path.join(self.home, name).encode()
+        os.makedirs(music, exist_ok=True)
+        return music
+
+    def test_typed_name_that_is_not_a_folder_is_not_taken(self):
+        # Neither a missing folder (the dialog must not make it) nor a file
+        # counts as a choice: the dialog stays open, reports nothing, and
+        # what comes next decides.
+        existing = os.path.join(self.root, "Existing")
+        os.mkdir(existing)
+        a_file = os.path.join(self.root, "notes.txt")
+        open(a_file, "w").close()
+        missing = os.path.join(self.root, "x", "brandnew")
+        os.mkdir(os.path.dirname(missing))
+        for typed in (missing, a_file):
+            for then, expected_status, expected in (
+                    ("Escape", 2, {"status": "cancelled"}),
+                    (existing, 0, {"status": "selected", "path": os.path.realpath(existing)})):
+                with self.subTest(typed=typed, then=then):
+                    run = self.start()
+                    run.focus_dialog()
+                    run.type_location(typed)
+                    if then == "Escape":
+                        # The first Escape may only close the location
+                        # field's completion list.
+                        run.xdotool("key", "Escape", "Escape")
+                    else:
+                        run.retype_location(then)
+                    self.assert_record(run.finish(), expected_status, expected)
+                    self.assertFalse(os.path.exists(missing))
+                    self.assertTrue(os.path.isfile(a_file))
+
+    def test_folder_whose_name_is_not_utf8(self):
+        # Its path has no JSON form: the encoding failure, on standard error
+        # alone. The dialog shows the name with a replacement character;
+        # that display name must never be reported as the path.
+        music = self.use_music_folder()
+        latin1 = os.path.join(music, b"lat\xe9dir")
+        os.mkdir(latin1)
+        link = os.path.join(self.root, "latin-link")
+        os.symlink(latin1, link.encode())
+        failure = (1, "", "Unable to encode folder picker result.\n")
+        with self.subTest("clicked in the list"):
+            run = self.start()
+            run.focus_dialog()
+            run.click_first_row()
+            run.click_confirm()
+            self.assertEqual(run.finish(), failure)
+        with self.subTest("typed through a link"):
+            run = self.start()
+            run.focus_dialog()
+            run.type_location(link)
+            self.assertEqual(run.finish(), failure)
+        with self.subTest("typed: completed to its display name"):
+            # Typing the start lets the location field complete the display
+            # name, which names no folder: not taken.
+            run = self.start()
+            run.focus_dialog()
+            run.type_location(os.path.join(music.decode(), "lat"))
+            run.xdotool("key", "Escape", "Escape")
+            self.assert_record(run.finish(), 2, {"status": "cancelled"})
+            self.assertEqual(os.listdir(music), [b"lat\xe9dir"])
+
+    def test_clicked_folder_is_selected(self):
+        music = self.use_music_folder()
+        os.mkdir(os.path.join(music, b"Albums"))
+        with self.subTest("a folder in the list"):
+            run = self.start()
+            run.focus_dialog()
+            run.click_first_row()
+            run.click_confirm()
+            self.assert_record(run.finish(), 0, {"status": "selected", "path": os.path.join(music, b"Albums").decode()})
+        with self.subTest("nothing chosen in the list: the folder shown"):
+            run = self.start()
+            run.focus_dialog()
+            run.click_confirm()
+            self.assert_record(run.finish(), 0, {"status": "selected", "path": music.decode()})
+
+    def test_display_going_away_is_reported(self):
+        # The X connection breaks while the dialog is open: the window is
+        # killed, or the X server itself ends. The host still gets its line.
+        closed = {"status": "error", "message": "The folder picker closed unexpectedly."}
+        for how in ("windowkill", "server ends"):
+            with self.subTest(how=how):
+                display = VirtualDisplay()
+                self.addCleanup(display.stop)
+                run = PickerRun(self.home, display.name)
+                self.addCleanup(run.kill)
+                run.focus_dialog()
+                if how == "windowkill":
+                    run.xdotool("windowkill", run.dialog_window())
+                else:
+                    display.stop()
+                self.assert_record(run.finish(), 1, closed)
+
     def test_no_display_is_an_error(self):
         result = self.start(display=False).finish()
         self.assert_record(result, 1, {"status": "error", "message": "The folder picker closed unexpectedly."})
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2:
         sys.exit(__doc__)
     PICKER = os.path.abspath(sys.argv[1])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[2:], verbosity=2)
