@@ -74,11 +74,13 @@ def phrases(line, style):
 def template(line):
     """A heading as a pattern: bold text literal, each italic run any text."""
     text, styles = line
+    indent = len(text) - len(text.lstrip())
+    text, styles = text.strip(), styles[indent:indent + len(text.strip())]
     pattern = ""
     for m in re.finditer(r"I+|[^I]+", styles):
         chunk = text[m.start():m.end()]
         pattern += ".+" if m.group().startswith("I") else re.escape(chunk)
-    return re.compile(pattern.strip())
+    return re.compile(pattern)
 
 
 def flat(lines):
@@ -195,7 +197,7 @@ class TagWriterPage(unittest.TestCase):
         for command, shown in blocks:
             self.assertTrue(command.startswith("corvid-tag-writer "), command)
             real = command.replace("/music/", music + "/")
-            result = run(["bash", "-c", real + " 2>&1"], env=env)
+            result = run(["bash", "-c", "{ " + real + "; } 2>&1"], env=env)
             self.assertEqual(result.stdout.replace(music + "/", "/music/"), shown + "\n", command)
 
 
@@ -223,7 +225,7 @@ class FolderPickerPage(unittest.TestCase):
         start = next(i for i, text in enumerate(examples) if text.startswith("$ env -u DISPLAY"))
         command = examples[start][2:].replace("NightjarFolderPicker", shlex.quote(PICKER), 1)
         shown = "\n".join(examples[start + 1:start + 3]) + "\n"
-        result = run(["bash", "-c", "timeout 60 " + command + " 2>&1"])
+        result = run(["bash", "-c", "{ timeout 60 " + command + "; } 2>&1"])
         self.assertEqual(result.stdout, shown)
 
 
