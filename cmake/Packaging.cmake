@@ -51,13 +51,18 @@ endif()
 
 set(CPACK_PACKAGE_NAME corvid-tools)
 set(CPACK_PACKAGE_VENDOR "Corvid")
-set(CPACK_PACKAGE_CONTACT "Corvid maintainers <corvid@local>")
+# Debian wants a maintainer address on a real-looking domain; set the real one
+# with -DCORVID_PACKAGE_CONTACT=... (the changelog names the same address).
+set(CORVID_PACKAGE_CONTACT "Corvid maintainers <maintainers@corvid.invalid>" CACHE STRING
+    "Maintainer of the Debian package")
+set(CPACK_PACKAGE_CONTACT "${CORVID_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "audio tag writer and music-folder picker for a music-library server")
 set(CPACK_PACKAGE_DESCRIPTION
-    "corvid-tag-writer sets the BPM, star rating, genre or keyword list of one audio file
-(MP3, MP4/M4A, FLAC, Ogg Vorbis, Opus, Speex, WAV, AIFF, APE, Musepack, WavPack)
-and prints the result as one JSON line. NightjarFolderPicker shows a folder
-chooser and prints the chosen folder as one JSON line.")
+    "corvid-tag-writer sets the BPM, star rating, genre or keyword list of one
+audio file (MP3, MP4/M4A, FLAC, Ogg Vorbis, Opus, Speex, WAV, AIFF, APE,
+Musepack, WavPack) and prints the result as one JSON line.
+NightjarFolderPicker shows a folder chooser and prints the chosen folder as
+one JSON line.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # CPack installs the one component rather than the whole project, so the
 # manifest it writes is install_manifest_corvid-tools.txt and not the

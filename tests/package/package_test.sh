@@ -79,8 +79,10 @@ for path in /usr/bin/corvid-tag-writer /usr/bin/NightjarFolderPicker \
   grep -qx -- "$path" "$work/contents" || fail "the package does not hold $path"
 done
 
+if [ "$failures" -ne 0 ]; then finish "the package is incomplete"; fi
+
 # Debian's package checker: errors fail the test, warnings are shown.
-lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || true
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
 cat "$work/lintian.log"
 if grep -q '^E: ' "$work/lintian.log"; then
   fail "lintian reports errors"
