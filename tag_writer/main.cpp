@@ -6,6 +6,7 @@
 
 #include "arguments.h"
 #include "commands/commands.h"
+#include "usage.h"
 
 namespace {
 
@@ -23,7 +24,12 @@ void write_line(int fd, const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tw::Arguments args(std::span<const char* const>(argv, static_cast<std::size_t>(argc)));
+    const std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc));
+    if (auto text = tw::help_or_version(arguments)) {
+        write_line(STDOUT_FILENO, *text);
+        return 0;
+    }
+    tw::Arguments args(arguments);
     auto result = tw::run_command(args);
     if (!result) {
         write_line(STDERR_FILENO, result.error().render() + "\n");
