@@ -129,43 +129,19 @@ FIXTURES = {
     "mutagen.wv": "mutagen", "ffmpeg.wv": "ffmpeg", "kid3.wv": "kid3-cli",
 }
 
-# Known faults of the writer, being mended on other branches: what each one
-# changes, as a pattern over the difference lines of a cell.
+# Differences that are not the writer's fault: what each one changes, as a
+# pattern over the difference lines of a cell.
 FAULTS = {
-    "MP4 integer items rewritten four bytes wide: cpil and pgap vanish in mutagen, "
-    "compilation, gapless playback, media type and advisory rating read 0": (
-        r"mutagen (cpil|pgap):|ffprobe format:(compilation|gapless_playback|media_type|rating):"
-        r"|kid3-cli Tag 2:(Compilation|Gapless Playback|Media Type|Rating/Advisory):"
-        r"|exiftool QuickTime:(Compilation|PlayGap|MediaType|ContentRating|Rating):"),
-    "tmpo written four bytes wide: kid3-cli reads BPM 0": r"kid3-cli Tag 2:BPM:",
-    "POPM of another owner removed with its play counter": (
-        r"(mutagen POPM:|exiftool ID3v2:Popularimeter\().*#count:"),
-    "ID3v2.3 TDAT and TIME not merged into TDRC on the upgrade to 2.4": (
-        r"mutagen TDRC:|ffprobe format:(date|TDAT|TIME):|kid3-cli Tag 2:Date:"
-        r"|exiftool (ID3v2:RecordingTime|Unknown:(Date|Time)):"
-        r"|exiftool ExifTool:Warning: .*Frame 'T(DAT|IME)' is not valid"),
-    "set-rating 1-5 fails on WAV, AIFF and MP2 (POPM given text)": (
-        r'the writer failed: ID3v2: Attempted to write an invalid frame\. ID: "POPM"'),
+    "exiftool reads a WAV file's ID3 tag only from a chunk named 'id3 '; the writer stores the "
+    "edited tag in 'ID3 ', which every other reader here reads": r"exiftool ID3v2",
 }
-_MP4_WIDTH, _TMPO, _POPM, _DATE, _RATING_FAILS = FAULTS
+_EXIFTOOL_WAV_CHUNK, = FAULTS
 
-# (fixture, command label) -> the faults that make the cell fail.  Remove an
-# entry once its cell passes.
+# (fixture, command label) -> the faults that make the cell differ.  A cell
+# listed here that passes fails, so that the entry is removed.
 KNOWN = {}
-for _name in ("mutagen.m4a", "atomicparsley.m4a", "mutagen.m4b", "atomicparsley.m4b"):
-    for _label, _, _ in COMMANDS:
-        KNOWN[(_name, _label)] = (_MP4_WIDTH, _TMPO)
-for _label, _, _ in COMMANDS[2:]:
-    KNOWN[("kid3.m4a", _label)] = (_TMPO,)
 for _label, _, _ in COMMANDS:
-    KNOWN[("id3v2.mp3", _label)] = (_DATE,)
-for _name in ("mutagen.mp3", "eyed3.mp3"):
-    KNOWN[(_name, "set-rating 4")] = KNOWN[(_name, "set-rating 0")] = (_POPM,)
-for _name in ("mutagen.mp2", "mutagen.wav", "mutagen.aiff"):
-    KNOWN[(_name, "set-rating 0")] = (_POPM,)
-for _name in ("mutagen.mp2", "id3v2.mp2", "mutagen.wav", "kid3.wav", "mutagen.aiff",
-              "ffmpeg.aiff", "kid3.aiff"):
-    KNOWN[(_name, "set-rating 4")] = (_RATING_FAILS,)
+    KNOWN[("mutagen.wav", _label)] = (_EXIFTOOL_WAV_CHUNK,)
 
 
 def _cell_name(name, label):
