@@ -36,6 +36,8 @@ bool store_text(GenericTag& tag, const GenericKey& key, std::string text) {
 }
 
 void edit_generic_file(TaggedFile& file, const std::vector<GenericKey>& cleared, const StoreValue* store) {
+    // A file without any tag gets its edited tag even on a clear, as every save of the road does.
+    editable_tag(file);
     for (GenericTag& tag : file.tags)
         for (const GenericKey& key : cleared) {
             tag.remove(key);

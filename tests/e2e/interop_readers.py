@@ -33,6 +33,17 @@ def _fields(pairs, ordered=True):
     return {name: tuple(values if ordered else sorted(values)) for name, values in fields.items()}
 
 
+_TIMESTAMP = re.compile(r"^(\d{4}-\d{2}-\d{2})[T ](\d{2}:\d{2})(?::00)?$")
+
+
+def _timestamp(value):
+    """One spelling of a recording time: ID3v2.4 writes '2010-04-03T12:30', a
+    reader that joins ID3v2.3's TYER, TDAT and TIME may give '2010-04-03 12:30'
+    or '2010-04-03 12:30:00' (TIME holds no seconds): the same time."""
+    match = _TIMESTAMP.match(value)
+    return "%sT%s" % match.groups() if match else value
+
+
 def _digest(data):
     return "md5:" + hashlib.md5(bytes(data)).hexdigest()
 
@@ -57,6 +68,9 @@ def _id3_pairs(tags):
             yield key, _digest(frame.data)
         elif isinstance(frame, id3.USLT):
             yield key, frame.text
+        elif isinstance(frame, id3.TimeStampTextFrame):
+            for value in frame.text:
+                yield key, _timestamp(str(value))
         elif isinstance(frame, id3.TextFrame):
             for value in frame.text:
                 yield key, str(value)
@@ -115,7 +129,10 @@ def read_ffprobe(path):
         return {"ffprobe error": (proc.stderr.strip(),)}
     data = json.loads(proc.stdout)
     pairs = [("ffprobe error", line) for line in proc.stderr.splitlines()]
-    pairs += [("format:" + key, value)
+    # ffprobe's tag names are case-blind (its dictionary matches names without
+    # regard to case, as Vorbis comments and APE tags do): a field stored as
+    # "ALBUM" where it was "album" is the same field to it.
+    pairs += [("format:" + key.lower(), _timestamp(value) if key.lower() == "date" else value)
               for key, value in data.get("format", {}).get("tags", {}).items()]
     for stream in data.get("streams", []):
         name = "stream%d" % stream["index"]

@@ -44,8 +44,10 @@ COMMANDS = [
 _FREEFORM = r"----:com\.apple\.itunes:"
 # ffprobe names the fields of ID3v2 frames, item lists and RIFF INFO itself
 # (TCON is "genre", rtng "rating") and those of Vorbis comments and APE items
-# as stored; its patterns are matched with letter case where that tells the
-# two apart ("rating" is the MP4 advisory flag, "RATING" a rating field).
+# as stored; its names are case-blind, so the reader gives them in lower case.
+# That makes MP4's advisory flag rtng and a rating field one name to ffprobe
+# ("rating"): the set-rating command owns it there, and rtng is still
+# checked by the other three readers.
 # The generic road writes its free-text keys ("----:com.apple.iTunes:TAGS")
 # into ID3v2, APE and Vorbis tags under that name; those are owned as well.
 _OURS = r"(.*:)?----:com\.apple\.itunes:"
@@ -62,7 +64,7 @@ OWNED = {
         # counter); the counters are not owned.
         "mutagen": [r"POPM:.*#rating", r"TXXX:(RATING|%sRATING)" % _FREEFORM, r"rate",
                     _FREEFORM + r"RATING", r"RATING"],
-        "ffprobe": [r"(?-i:format:RATING)", r"stream\d+:RATING", r"format:IRTD", _OURS + "RATING"],
+        "ffprobe": [r"format:RATING", r"stream\d+:RATING", r"format:IRTD", _OURS + "RATING"],
         "exiftool": [r".*:Popularimeter\(.*\)#rating", r".*:UserDefinedText\((%s)?RATING\)" % _FREEFORM,
                      r".*:Rating", r".*:RatingPercent", r"APE:Tag----ComAppleItunesRating"],
         "kid3-cli": [r"Tag \d:Rating", r"Tag \d:" + _FREEFORM + "RATING"],
