@@ -17,13 +17,18 @@ namespace tw {
 
 namespace {
 
+// Besides its own fields, each edit clears the iTunes-named field that the
+// generic road writes into Vorbis comments (a Speex file's), so that no old
+// value of the command stays behind for a reader to show.
 void rewrite_vorbis_rating(VorbisComments& block, bool write, std::uint8_t raw) {
-    remove_fields_named(block, "RATING");
+    for (const char* name : {"RATING", "----:com.apple.iTunes:RATING"}) remove_fields_named(block, name);
     if (write) put_field(block, "RATING", std::to_string(raw));
 }
 
 void rewrite_vorbis_tags(VorbisComments& block, const std::optional<std::string>& list) {
-    for (const char* name : {"TAGS", "TAG", "KEYWORDS", "PODCASTKEYWORDS"}) remove_fields_named(block, name);
+    for (const char* name : {"TAGS", "TAG", "KEYWORDS", "PODCASTKEYWORDS", "----:com.apple.iTunes:TAGS",
+                             "----:com.apple.iTunes:TAG", "----:com.apple.iTunes:KEYWORDS"})
+        remove_fields_named(block, name);
     if (list) put_field(block, "TAGS", *list);
 }
 

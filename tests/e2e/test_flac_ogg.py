@@ -40,11 +40,13 @@ def removal_pass(fields, matches):
 def comment_road_fields(fields, command, reported):
     """set-rating and set-tags on .flac, .ogg and .opus: the file's own comment block."""
     if command == "set-rating":
-        fields = removal_pass(fields, lambda f: f[0].upper() == "RATING")
+        for name in ("RATING", ITUNES.upper() + "RATING"):
+            fields = removal_pass(fields, lambda f, name=name: f[0].upper() == name)
         if "rating_raw" in reported:
             fields.append(("RATING", str(reported["rating_raw"])))
     else:
-        for name in ("TAGS", "TAG", "KEYWORDS", "PODCASTKEYWORDS"):
+        for name in ("TAGS", "TAG", "KEYWORDS", "PODCASTKEYWORDS",
+                     *(ITUNES.upper() + n for n in ("TAGS", "TAG", "KEYWORDS"))):
             fields = removal_pass(fields, lambda f, name=name: f[0].upper() == name)
         if "tags" in reported:
             fields.append(("TAGS", reported["tags"]))

@@ -97,11 +97,6 @@ UNSUPPORTED = [
 # leave a value a reader shows: (file labels, readers, fields, why). Skipped with the reason.
 ALL_READERS = [MUTAGEN, FFPROBE, EXIFTOOL, KID3]
 PENDING = [
-    (["m4b with tmpo"], [MUTAGEN, EXIFTOOL, KID3], ["bpm"], "tmpo on m4b lands with the MP4 change"),
-    (["m4a empty ilst", "m4a tagged"], [KID3], ["bpm"],
-     "kid3-cli reads a four-byte tmpo as 0: the two-byte tmpo lands with the MP4 change"),
-    (["flac tagged", "ogg", "opus"], ALL_READERS, ["tags"],
-     "the comment roads leave a field '----:com.apple.iTunes:TAGS' (written by the generic road on Speex)"),
     (["speex"], ALL_READERS, ["tags"], "the generic road clears only 'TAGS' in that letter case, not 'Tags'"),
     (["m4a tagged"], ALL_READERS, ["bpm", "rating"],
      "freeform 'Bpm', 'rating' and BPM items of another mean are not this program's keys and stay"),
