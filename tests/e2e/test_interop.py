@@ -66,7 +66,7 @@ OWNED = {
                     _FREEFORM + r"RATING", r"RATING"],
         "ffprobe": [r"format:RATING", r"stream\d+:RATING", r"format:IRTD", _OURS + "RATING"],
         "exiftool": [r".*:Popularimeter\(.*\)#rating", r".*:UserDefinedText\((%s)?RATING\)" % _FREEFORM,
-                     r".*:Rating", r".*:RatingPercent", r"APE:Tag----ComAppleItunesRating"],
+                     r".*:Rating", r".*:RatingPercent", r"(APE|Vorbis):Tag----ComAppleItunesRating"],
         "kid3-cli": [r"Tag \d:Rating", r"Tag \d:" + _FREEFORM + "RATING"],
     },
     "set-genre": {
@@ -80,7 +80,7 @@ OWNED = {
                     r"TAGS|TAG|KEYWORDS"],
         "ffprobe": [r"(format|stream\d+):(TAGS|TAG|KEYWORDS)", _OURS + "(TAGS|TAG|KEYWORDS)"],
         "exiftool": [r".*:UserDefinedText\((%s)?(TAGS|TAG|KEYWORDS)\)" % _FREEFORM,
-                     r".*:(Tags|Tag|Keywords)", r"APE:Tag----ComAppleItunes(Tags|Tag|Keywords)"],
+                     r".*:(Tags|Tag|Keywords)", r"(APE|Vorbis):Tag----ComAppleItunes(Tags|Tag|Keywords)"],
         "kid3-cli": [r"Tag \d:(%s)?(TAGS|TAG|KEYWORDS)" % _FREEFORM],
     },
 }

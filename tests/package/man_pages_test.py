@@ -18,6 +18,7 @@ value). Checked for corvid-tag-writer(1):
 For NightjarFolderPicker(1): the quoted dialog texts and messages are in
 the program, and the example that needs no display prints what it shows.
 """
+import fcntl
 import json
 import os
 import re
@@ -130,7 +131,7 @@ class TagWriterPage(unittest.TestCase):
         shutil.copy(os.path.join(FIXTURES, "mpeg", "id3v24.mp3"), os.path.join(music, "b.mp3"))
         shutil.copy(os.path.join(FIXTURES, "mpeg", "id3v24.mp3"), os.path.join(music, "mp3.flac"))
         shutil.copy(os.path.join(FIXTURES, "mpeg", "id3v24.mp3"), os.path.join(music, "b.xyz"))
-        shutil.copy(os.path.join(FIXTURES, "mpeg", "tagged.mp2"), os.path.join(music, "b.mp2"))
+        os.mkfifo(os.path.join(music, "fifo.mp3"))
         shutil.copy(os.path.join(FIXTURES, "flac_ogg", "id3v2_front.flac"), os.path.join(music, "front.flac"))
         track = os.path.join(music, "b.mp3")
         argvs = [
@@ -143,11 +144,20 @@ class TagWriterPage(unittest.TestCase):
             ["set-genre", os.path.join(music, "b.xyz"), "Rock"],
             ["set-tags", os.path.join(music, "mp3.flac"), "a"],
             ["set-genre", os.path.join(music, "front.flac"), "Rock"],
-            ["set-rating", os.path.join(music, "b.mp2"), "3"],
+            ["set-genre", os.path.join(music, "fifo.mp3"), "Rock"],
         ]
+        # Another run's lock on a track: this run waits, then gives up.
+        locked = os.path.join(music, "locked.mp3")
+        shutil.copy(os.path.join(FIXTURES, "mpeg", "id3v24.mp3"), locked)
+        holder = os.open(locked, os.O_RDONLY)
+        fcntl.flock(holder, fcntl.LOCK_EX)
+        argvs.append(["set-genre", locked, "Rock"])
         lines = []
-        for argv in argvs:
-            result = run([WRITER] + argv)
+        try:
+            runs = [(argv, run([WRITER] + argv)) for argv in argvs]
+        finally:
+            os.close(holder)
+        for argv, result in runs:
             self.assertEqual((result.returncode, result.stdout), (1, ""), argv)
             self.assertTrue(result.stderr.endswith("\n") and result.stderr.count("\n") == 1, argv)
             lines.append(result.stderr[:-1].replace(os.path.join(self.work, "errors"), ""))
