@@ -115,12 +115,14 @@ class ChunkContainers(WriterTestCase):
             want = [("TBPM", "", str(reported["bpm"]))] if "bpm" in reported else []
             self.assertEqual(frames_of(after, "TBPM"), want)
         elif command == "set-rating":
-            # What the MPEG road writes: our POPM frame (raw value, count 0), then TXXX "RATING".
-            want = []
-            if "rating" in reported:
-                raw = reported["rating_raw"]
-                want = [("POPM", OWNER, (raw, 0)), ("TXXX", "RATING", str(raw))]
-            self.assertEqual(frames_of(after, "POPM") + frames_of(after, "TXXX", "RATING"), want)
+            # What the MPEG road writes: our POPM frame (raw value, count 0), then TXXX "RATING";
+            # another player's POPM that counts plays stays with its count and the new rating byte.
+            raw = reported.get("rating_raw", 0)
+            kept = [("POPM", owner, (raw, count)) for _, owner, (_, count) in frames_of(before, "POPM")
+                    if owner != OWNER and count]
+            ours = [("POPM", OWNER, (raw, 0))] if "rating" in reported else []
+            self.assertEqual(sorted(frames_of(after, "POPM")), sorted(kept + ours))
+            self.assertEqual(frames_of(after, "TXXX", "RATING"), [("TXXX", "RATING", str(raw))] if ours else [])
             self.assertEqual(frames_of(after, "TXXX", FREEFORM_RATING), [])
         elif command == "set-genre":
             want = [("TCON", "", reported["genre"])] if "genre" in reported else []
