@@ -298,12 +298,17 @@ class PickerTest(unittest.TestCase):
             self.assertEqual(run.finish(), failure)
         with self.subTest("typed: completed to its display name"):
             # Typing the start lets the location field complete the display
-            # name, which names no folder: not taken.
+            # name, which names no folder: not taken. Where the completion
+            # has already resolved to the folder itself, its own path is
+            # chosen, and that ends with the encoding failure; either way no
+            # display name is ever reported.
             run = self.start()
             run.focus_dialog()
             run.type_location(os.path.join(music.decode(), "lat"))
             run.xdotool("key", "Escape", "Escape")
-            self.assert_record(run.finish(), 2, {"status": "cancelled"})
+            result = run.finish()
+            if result != failure:
+                self.assert_record(result, 2, {"status": "cancelled"})
             self.assertEqual(os.listdir(music), [b"lat\xe9dir"])
 
     def test_clicked_folder_is_selected(self):
