@@ -38,6 +38,11 @@ mkdir -p "$out/include"
 ln -sfn /usr/include/nlohmann "$out/include/nlohmann"
 ln -sfn /usr/include/tl "$out/include/tl"
 
+# The definitions CMake gives the sources: the POPM owner's default and the
+# project's version (read from CMakeLists.txt, as CMake reads it).
+version=$(sed -n 's/^project([^ ]* VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+[[ -n $version ]] || { echo "macos-check: no project version in CMakeLists.txt" >&2; exit 1; }
+
 mapfile -t sources < <(cd "$root" && find tag_writer -name '*.cpp' ! -name rewrite_io_linux.cpp | sort)
 warnings=(-Wall -Wextra -Wshadow -Wconversion -Wsign-conversion -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
           -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Werror)
@@ -46,7 +51,7 @@ for arch in aarch64 x86_64; do
   binary=$out/corvid-tag-writer-$arch
   # tests/macos/compat supplies <sys/xattr.h>, which zig's macOS headers lack.
   (cd "$root" && "$zig" c++ -target "$arch-macos" -std=c++2b -O0 "${warnings[@]}" \
-      -DCORVID_POPM_OWNER='"corvid@local"' -Itag_writer \
+      -DCORVID_POPM_OWNER='"corvid@local"' -DCORVID_VERSION="\"$version\"" -Itag_writer \
       -isystem tests/macos/compat -isystem "$out/include" \
       "${sources[@]}" -o "$binary")
   kind=$(file -b "$binary")
