@@ -19,17 +19,7 @@ bool all_digits(std::string_view s) {
 int number(std::string_view two_digits) { return (two_digits[0] - '0') * 10 + (two_digits[1] - '0'); }
 
 // The first value of a text frame, when its body can be read.
-std::optional<std::string> first_value(const Frame& frame) {
-    const auto* raw = std::get_if<RawContent>(&frame.content);
-    if (!raw || (frame.flags & (frame_flag::compression | frame_flag::encryption | frame_flag::grouping)))
-        return std::nullopt;
-    ByteReader reader(raw->body);
-    auto encoding_byte = reader.u8();
-    if (!encoding_byte) return std::nullopt;
-    auto encoding = text_encoding_from_byte(*encoding_byte);
-    if (!encoding) return std::nullopt;
-    return read_terminated_text(reader, *encoding);
-}
+std::optional<std::string> first_value(const Frame& frame) { return first_raw_text(frame); }
 
 bool valid_year(std::string_view s) { return s.size() == 4 && all_digits(s); }
 

@@ -27,10 +27,15 @@ std::string_view content_kind_name(const FrameContent& content) {
 std::optional<std::string> user_frame_description(const Frame& frame) {
     if (const auto* text = std::get_if<UserTextContent>(&frame.content)) return text->description;
     if (const auto* url = std::get_if<UserUrlContent>(&frame.content)) return url->description;
+    if (frame.id != "TXXX" && frame.id != "WXXX") return std::nullopt;
+    return first_raw_text(frame);
+}
+
+std::optional<std::string> first_raw_text(const Frame& frame) {
     const auto* raw = std::get_if<RawContent>(&frame.content);
-    if (!raw || (frame.id != "TXXX" && frame.id != "WXXX")) return std::nullopt;
     // Bodies behind compression or encryption cannot be read here.
-    if (frame.flags & (frame_flag::compression | frame_flag::encryption | frame_flag::grouping)) return std::nullopt;
+    if (!raw || (frame.flags & (frame_flag::compression | frame_flag::encryption | frame_flag::grouping)))
+        return std::nullopt;
     ByteReader reader(raw->body);
     auto encoding_byte = reader.u8();
     if (!encoding_byte) return std::nullopt;

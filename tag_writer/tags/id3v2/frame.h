@@ -85,6 +85,11 @@ std::string_view content_kind_name(const FrameContent& content);
 // frame is held as; empty when the body cannot be decoded.
 std::optional<std::string> user_frame_description(const Frame& frame);
 
+// The first text of a frame kept as read (its encoding byte, then text up to
+// the first terminator), decoded to UTF-8; none where the body cannot be read
+// (compressed, encrypted or grouped, or no valid encoding byte).
+std::optional<std::string> first_raw_text(const Frame& frame);
+
 Frame make_user_text_frame(std::string description, std::string text);
 Frame make_popularimeter_frame(std::string owner, std::uint8_t rating, std::uint64_t counter);
 
