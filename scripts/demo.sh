@@ -5,15 +5,21 @@
 # shell, and the copy is kept, so pasting a command prints the same line.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build}
+# A build of its own: optimised without debug information, each target's
+# sources compiled as a few large units, so the first run takes about a fifth
+# of the CPU time of the full build in build/ (which the tests use).
+build=${BUILD_DIR:-$root/build-demo}
 step() { printf '\n==> %s\n' "$*"; }
 
-step "Checking the Debian packages the build needs (scripts/install-deps.sh)"
-"$root/scripts/install-deps.sh"
+if [ -z "${CORVID_DEMO_SKIP_DEPS:-}" ]; then
+  step "Checking the Debian packages the build needs (scripts/install-deps.sh)"
+  "$root/scripts/install-deps.sh"
+fi
 
 step "Configuring $build"
 log=$(mktemp)
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON \
+  -DCORVID_BUILD_TESTS=OFF -DCORVID_BUILD_BENCHMARKS=OFF >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 rm -f "$log"
 
 targets=(corvid-tag-writer)
