@@ -9,9 +9,6 @@ namespace tw {
 
 namespace {
 
-// The padding put at the end when the last block is not padding already.
-constexpr std::uint32_t kPreferredPadding = 1024;
-
 Result<Bytes> metadata_block(std::uint8_t type, ByteView content) {
     if (content.size() > flac::kMaxBlockLength) return fail(kTooMuchData);
     const auto n = static_cast<std::uint32_t>(content.size());
@@ -67,7 +64,7 @@ Result<void> write_flac_comments(FileImage& image, const VorbisComments& block) 
             Bytes head = TW_TRY(image.read_exact(last.offset, 1, kInvalidSize));
             edits.push_back({last.offset, 1, Bytes{static_cast<std::uint8_t>(head[0] & ~flac::kLastBlockFlag)}});
         }
-        Bytes padding = TW_TRY(metadata_block(flac::padding, Bytes(std::min(kPreferredPadding, flac::kMaxBlockLength), 0)));
+        Bytes padding = TW_TRY(metadata_block(flac::padding, Bytes(std::min(flac::kPreferredPadding, flac::kMaxBlockLength), 0)));
         padding[0] |= flac::kLastBlockFlag;
         edits.push_back({last.end(), 0, std::move(padding)});
     }

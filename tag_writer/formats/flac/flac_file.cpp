@@ -16,11 +16,10 @@ Result<bool> chain_reaches_frames(const ByteSource& file, std::uint64_t at) {
     while (true) {
         Bytes head = TW_TRY(file.read_at(at, kBlockHeaderSize));
         if (head.size() < kBlockHeaderSize) return false;
-        const std::uint32_t length = (std::uint32_t{head[1]} << 16) | (std::uint32_t{head[2]} << 8) | head[3];
-        const std::uint64_t end = at + kBlockHeaderSize + length;
-        if (end > file.size()) return false;
-        at = end;
-        if ((head[0] & kLastBlockFlag) != 0) break;
+        const Block b = parse_block_header(head, at);
+        if (b.end() > file.size()) return false;
+        at = b.end();
+        if (b.last) break;
     }
     Bytes sync = TW_TRY(file.read_at(at, 2));
     return sync.size() == 2 && sync[0] == 0xFF && (sync[1] & 0xFE) == 0xF8;
@@ -49,6 +48,15 @@ Result<std::uint32_t> comment_block_length(const ByteSource& file, const Block& 
 
 }  // namespace
 
+Block parse_block_header(ByteView head, std::uint64_t offset) {
+    Block b;
+    b.type = head[0] & 0x7F;
+    b.last = (head[0] & kLastBlockFlag) != 0;
+    b.offset = offset;
+    b.length = (std::uint32_t{head[1]} << 16) | (std::uint32_t{head[2]} << 8) | head[3];
+    return b;
+}
+
 Result<std::vector<Block>> read_blocks(const ByteSource& file, std::uint64_t stream_start) {
     Bytes marker = TW_TRY(file.read_at(stream_start, 4));
     if (!starts_with(marker, "fLaC")) return fail(kFlacMissingMarker);
@@ -60,11 +68,7 @@ Result<std::vector<Block>> read_blocks(const ByteSource& file, std::uint64_t str
             if (blocks.empty()) return fail(kFlacMissingStreamInfo);
             return fail(kInvalidSize);
         }
-        Block b;
-        b.type = head[0] & 0x7F;
-        b.last = (head[0] & kLastBlockFlag) != 0;
-        b.offset = at;
-        b.length = (std::uint32_t{head[1]} << 16) | (std::uint32_t{head[2]} << 8) | head[3];
+        Block b = parse_block_header(head, at);
         if (blocks.empty() && b.type != streaminfo) return fail(kFlacMissingStreamInfo);
         if (b.end() > file.size()) return fail(kInvalidSize);
         if (b.type == vorbis_comment) b.length = TW_TRY(comment_block_length(file, b));

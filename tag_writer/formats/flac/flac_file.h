@@ -31,6 +31,9 @@ enum BlockType : std::uint8_t {
 inline constexpr std::size_t kBlockHeaderSize = 4;
 inline constexpr std::uint32_t kMaxBlockLength = 0xFFFFFF;  // a 24-bit length field
 inline constexpr std::uint8_t kLastBlockFlag = 0x80;
+// The padding a save leaves at the end of the metadata when the last block is
+// not padding already.
+inline constexpr std::uint32_t kPreferredPadding = 1024;
 
 // Where one metadata block lies in the file.
 struct Block {
@@ -41,6 +44,10 @@ struct Block {
     std::uint64_t content_offset() const { return offset + kBlockHeaderSize; }
     std::uint64_t end() const { return content_offset() + length; }
 };
+
+// The 4-byte block header at `offset`: the last-block flag and the type in
+// the first byte, the 24-bit big-endian length of the content after it.
+Block parse_block_header(ByteView head, std::uint64_t offset);
 
 // The metadata blocks of the stream whose "fLaC" marker is at `stream_start`,
 // up to the one flagged last. The first must be STREAMINFO, and every block

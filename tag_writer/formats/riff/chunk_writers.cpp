@@ -62,25 +62,6 @@ Result<void> set_container_size(FileImage& image, Container c) {
     return image.splice(4, 4, std::move(field));
 }
 
-// The first "LIST" chunk of type INFO.
-Result<std::optional<ChunkHeader>> find_info_list(const FileImage& image) {
-    std::optional<ChunkHeader> found;
-    std::optional<Error> failure;
-    TW_TRY(walk_chunks(image, Container::wav, [&](const ChunkHeader& chunk) {
-        if (chunk.id != "LIST" || chunk.size < kInfoListType.size()) return true;
-        auto type = image.read_exact(chunk.content_offset(), kInfoListType.size(), kInvalidSize);
-        if (!type) {
-            failure = type.error();
-            return false;
-        }
-        if (!starts_with(*type, kInfoListType)) return true;
-        found = chunk;
-        return false;
-    }));
-    if (failure) return fail(*failure);
-    return found;
-}
-
 }  // namespace
 
 Result<void> write_riff_info_generic(FileImage& image, const GenericTag& tag) {

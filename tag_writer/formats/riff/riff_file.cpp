@@ -45,6 +45,28 @@ Result<id3v2::ReadTag> read_id3v2_chunk(const ByteSource& file, const ChunkHeade
     return id3v2::parse_tag(whole);
 }
 
+Result<bool> is_info_list(const ByteSource& file, const ChunkHeader& chunk) {
+    if (chunk.id != "LIST" || chunk.size < kInfoListType.size()) return false;
+    Bytes type = TW_TRY(file.read_exact(chunk.content_offset(), kInfoListType.size(), kInvalidSize));
+    return starts_with(type, kInfoListType);
+}
+
+Result<std::optional<ChunkHeader>> find_info_list(const ByteSource& file) {
+    std::optional<ChunkHeader> found;
+    std::optional<Error> failure;
+    TW_TRY(walk_chunks(file, Container::wav, [&](const ChunkHeader& chunk) {
+        auto info = is_info_list(file, chunk);
+        if (!info) {
+            failure = info.error();
+            return false;
+        }
+        if (*info) found = chunk;
+        return !*info;
+    }));
+    if (failure) return fail(*failure);
+    return found;
+}
+
 Result<WavFile> read_wav_file(const ByteSource& file) {
     Bytes head = TW_TRY(file.read_at(0, kContainerHeaderSize));
     if (!has_at(head, 0, "RIFF") || !has_at(head, 8, "WAVE")) return fail(wav_error("File is not a RIFF WAVE file"));
@@ -59,13 +81,13 @@ Result<WavFile> read_wav_file(const ByteSource& file) {
         if (chunk.id == "fmt ") seen(format, chunk);
         else if (chunk.id == "data") seen(data, chunk);
         else if (is_id3v2_chunk(chunk.id)) seen(id3, chunk);
-        else if (chunk.id == "LIST" && !info && chunk.size >= kInfoListType.size()) {
-            auto type = file.read_exact(chunk.content_offset(), kInfoListType.size(), kInvalidSize);
-            if (!type) {
-                failure = type.error();
+        else if (!info) {
+            auto found = is_info_list(file, chunk);
+            if (!found) {
+                failure = found.error();
                 return false;
             }
-            if (starts_with(*type, kInfoListType)) info = chunk;
+            if (*found) info = chunk;
         }
         return true;
     }));

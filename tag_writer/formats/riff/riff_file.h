@@ -50,6 +50,13 @@ bool is_id3v2_chunk(std::string_view id);
 // The ID3v2 tag held in a chunk, which may hold padding after the tag.
 Result<id3v2::ReadTag> read_id3v2_chunk(const ByteSource& file, const ChunkHeader& chunk);
 
+// Whether a WAV chunk is a "LIST" chunk of type INFO: the list the RIFF INFO
+// tag lives in.
+Result<bool> is_info_list(const ByteSource& file, const ChunkHeader& chunk);
+
+// The first "LIST" chunk of type INFO of a WAV file: the one readers take.
+Result<std::optional<ChunkHeader>> find_info_list(const ByteSource& file);
+
 // The tags of a WAV file, with the offsets of their chunks (for their order).
 struct WavFile {
     std::optional<id3v2::ReadTag> id3v2;
