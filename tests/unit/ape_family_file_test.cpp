@@ -2,6 +2,7 @@
 // checks, and the APE tag, ID3v1 record and leading ID3v2 tag they carry.
 #include <gtest/gtest.h>
 
+#include "core/byte_writer.h"
 #include "roads/readers/generic_readers.h"
 #include "disk/file_image.h"
 #include "formats/tag_save.h"

@@ -2,6 +2,7 @@
 // streams built in memory (layouts the encoder never makes included).
 #include <gtest/gtest.h>
 
+#include "core/byte_writer.h"
 #include "formats/flac/flac_file.h"
 #include "core/byte_reader.h"
 #include "generic/generic_tag.h"

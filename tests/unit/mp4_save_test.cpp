@@ -4,6 +4,7 @@
 // offset anywhere shows as a byte difference.
 #include <gtest/gtest.h>
 
+#include "core/byte_writer.h"
 #include "formats/mp4/mp4_file.h"
 #include "formats/content_check.h"
 #include "disk/file_image.h"

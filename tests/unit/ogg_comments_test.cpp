@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "core/byte_writer.h"
 #include "formats/ogg/ogg_file.h"
 #include "formats/ogg/ogg_packets.h"
 #include "formats/ogg/ogg_page.h"

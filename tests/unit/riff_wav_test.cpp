@@ -2,6 +2,7 @@
 // and where a save puts the ID3v2 chunk and the RIFF INFO list.
 #include <gtest/gtest.h>
 
+#include "core/byte_writer.h"
 #include "generic/id3v2_mapping.h"
 #include "generic/riff_info_mapping.h"
 #include "roads/readers/generic_readers.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/byte_writer.h"
 #include "formats/flac/flac_file.h"
 #include "core/byte_reader.h"
 
@@ -12,7 +13,8 @@ namespace {
 Result<Bytes> metadata_block(std::uint8_t type, ByteView content) {
     if (content.size() > flac::kMaxBlockLength) return fail(kTooMuchData);
     const auto n = static_cast<std::uint32_t>(content.size());
-    Bytes out{type, static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
+    Bytes out{type};
+    put_be24(out, n);
     append(out, content);
     return out;
 }

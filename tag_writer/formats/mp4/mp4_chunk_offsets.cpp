@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/byte_reader.h"
+#include "core/byte_writer.h"
 #include "tags/mp4/atom.h"
 
 namespace tw {
@@ -23,8 +24,7 @@ std::uint64_t load(const Bytes& data, std::uint64_t at, unsigned width) {
 }
 
 void store(Bytes& data, std::uint64_t at, unsigned width, std::uint64_t v) {
-    for (unsigned i = 0; i < width; ++i)
-        data[static_cast<std::size_t>(at) + i] = static_cast<std::uint8_t>(v >> (8 * (width - 1 - i)));
+    store_be(std::span(data).subspan(static_cast<std::size_t>(at), width), v, width);
 }
 
 // Shifts the `width`-byte offset at data[at]; the caller has checked it lies inside.

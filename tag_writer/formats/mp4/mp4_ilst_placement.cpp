@@ -1,5 +1,6 @@
 #include "formats/mp4/mp4_ilst_placement.h"
 
+#include "core/byte_writer.h"
 #include "formats/mp4/mp4_file.h"
 #include "core/byte_reader.h"
 #include "tags/mp4/atom.h"

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "core/byte_reader.h"
+#include "core/byte_writer.h"
 
 namespace tw::ogg {
 
@@ -116,8 +117,7 @@ Result<Page> read_page(const ByteSource& file, std::uint64_t offset) {
 Bytes render_page(const PageHeader& h, ByteView content) {
     Bytes out{'O', 'g', 'g', 'S', 0, h.header_type};
     out.reserve(h.header_length() + content.size());
-    put_le32(out, static_cast<std::uint32_t>(h.granule));
-    put_le32(out, static_cast<std::uint32_t>(h.granule >> 32));
+    put_le64(out, h.granule);
     put_le32(out, h.serial);
     put_le32(out, h.sequence);
     put_le32(out, 0);
@@ -125,7 +125,7 @@ Bytes render_page(const PageHeader& h, ByteView content) {
     append(out, h.lacing);
     append(out, content);
     const std::uint32_t crc = page_checksum(out);
-    for (std::size_t i = 0; i < 4; ++i) out[kChecksumOffset + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+    store_le32(std::span(out).subspan(kChecksumOffset, 4), crc);
     return out;
 }
 

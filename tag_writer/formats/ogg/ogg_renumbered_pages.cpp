@@ -4,16 +4,13 @@
 #include <array>
 #include <span>
 
+#include "core/byte_writer.h"
 #include "formats/ogg/ogg_page.h"
 #include "core/byte_reader.h"
 
 namespace tw::ogg {
 
 namespace {
-
-void store_le32(std::span<std::uint8_t> at, std::uint32_t v) {
-    for (std::size_t i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 // Moves the page's sequence number and updates its checksum to match. The
 // checksum is linear in the page's bits, so the change it needs follows from

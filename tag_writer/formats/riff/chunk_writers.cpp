@@ -2,6 +2,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/byte_writer.h"
 #include "formats/riff/riff_file.h"
 #include "core/byte_reader.h"
 #include "generic/aiff_text_mapping.h"
