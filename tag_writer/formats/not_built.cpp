@@ -1,4 +1,4 @@
-#include "formats/format_writers.h"
+#include "formats/generic_writers.h"
 
 namespace tw {
 

@@ -4,8 +4,8 @@
 #include "generic/id3v1_mapping.h"
 #include "generic/id3v2_mapping.h"
 #include "formats/content_check.h"
-#include "formats/end_tags/tag_placement.h"
-#include "formats/format_writers.h"
+#include "formats/end_tags/end_tags_writer.h"
+#include "formats/generic_writers.h"
 #include "tags/id3v2/writer.h"
 
 namespace tw {
@@ -32,15 +32,15 @@ Result<void> write_generic_tag(FileImage& image, const GenericTag& tag) {
         }
         case TagFormat::mp4_ilst: {
             TW_TRY(accepting_container(image, TagFormat::mp4_ilst));
-            return write_mp4_ilst_generic(image, tag);
+            return write_mp4_generic(image, tag);
         }
         case TagFormat::vorbis_comments: {
             Container c = TW_TRY(accepting_container(image, TagFormat::vorbis_comments));
-            return write_vorbis_comments_generic(image, c, tag);
+            return write_vorbis_generic(image, c, tag);
         }
         case TagFormat::riff_info: {
             TW_TRY(accepting_container(image, TagFormat::riff_info));
-            return write_riff_info_generic(image, tag);
+            return write_wav_info_generic(image, tag);
         }
         case TagFormat::aiff_text: {
             TW_TRY(accepting_container(image, TagFormat::aiff_text));
@@ -62,16 +62,16 @@ Result<void> write_id3v2(FileImage& image, const id3v2::Tag& tag) {
     switch (c) {
         case Container::mpeg:
         case Container::aac:
-            return place_id3v2_at_start(image, TW_TRY(id3v2::render_tag(tag)));
+            return write_id3v2_at_start(image, TW_TRY(id3v2::render_tag(tag)));
         case Container::flac:
         case Container::ape:
         case Container::musepack:
             // These streams may not carry a leading ID3v2 tag; only its removal is allowed.
             if (!tag.frames.empty()) return fail(kFormatNotSupported);
-            return place_id3v2_at_start(image, {});
+            return write_id3v2_at_start(image, {});
         case Container::wav:
         case Container::aiff:
-            return place_id3v2_chunk(image, c, tag);
+            return write_id3v2_chunk(image, c, tag);
         default:
             return fail(kFormatNotSupported);
     }
@@ -79,12 +79,12 @@ Result<void> write_id3v2(FileImage& image, const id3v2::Tag& tag) {
 
 Result<void> write_id3v1(FileImage& image, Bytes record) {
     TW_TRY(accepting_container(image, TagFormat::id3v1));
-    return place_id3v1(image, std::move(record));
+    return write_id3v1_at_end(image, std::move(record));
 }
 
 Result<void> write_ape(FileImage& image, Bytes tag) {
     TW_TRY(accepting_container(image, TagFormat::ape));
-    return place_ape_tag(image, std::move(tag));
+    return write_ape_at_end(image, std::move(tag));
 }
 
 }  // namespace tw

@@ -6,7 +6,7 @@
 #include "core/byte_source.h"
 #include "roads/mpeg_road.h"
 #include "disk/file_image.h"
-#include "formats/mp4/mp4_ilst_save.h"
+#include "formats/mp4/mp4_writer.h"
 #include "disk/rewrite.h"
 #include "tags/mp4/item_writers.h"
 

@@ -8,7 +8,7 @@
 #include "generic/generic_tag.h"
 #include "roads/readers/generic_readers.h"
 #include "disk/file_image.h"
-#include "formats/flac/flac_comment_writer.h"
+#include "formats/flac/flac_writer.h"
 #include "formats/tag_save.h"
 #include "tags/flac_picture.h"
 

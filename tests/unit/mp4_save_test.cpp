@@ -8,7 +8,7 @@
 #include "formats/mp4/mp4_file.h"
 #include "formats/content_check.h"
 #include "disk/file_image.h"
-#include "formats/mp4/mp4_ilst_save.h"
+#include "formats/mp4/mp4_writer.h"
 #include "tags/mp4/item_renderer.h"
 
 namespace tw {

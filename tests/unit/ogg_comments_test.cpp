@@ -12,7 +12,7 @@
 #include "core/byte_reader.h"
 #include "roads/readers/generic_readers.h"
 #include "disk/file_image.h"
-#include "formats/ogg/ogg_comment_writer.h"
+#include "formats/ogg/ogg_writer.h"
 #include "formats/ogg/ogg_header_pages.h"
 
 namespace tw {

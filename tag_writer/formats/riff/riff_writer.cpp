@@ -7,7 +7,7 @@
 #include "core/byte_reader.h"
 #include "generic/aiff_text_mapping.h"
 #include "generic/riff_info_mapping.h"
-#include "formats/format_writers.h"
+#include "formats/generic_writers.h"
 #include "tags/id3v2/writer.h"
 
 namespace tw {
@@ -65,7 +65,7 @@ Result<void> set_container_size(FileImage& image, Container c) {
 
 }  // namespace
 
-Result<void> write_riff_info_generic(FileImage& image, const GenericTag& tag) {
+Result<void> write_wav_info_generic(FileImage& image, const GenericTag& tag) {
     RiffInfo info = generic_to_riff_info(tag);
     const RiffInfo* read = riff_info_as_read(tag);
     if (read && *read == info) return {};  // the list stays exactly as read
@@ -104,7 +104,7 @@ Result<void> write_aiff_text_generic(FileImage& image, const GenericTag& tag) {
     return set_container_size(image, Container::aiff);
 }
 
-Result<void> place_id3v2_chunk(FileImage& image, Container c, const id3v2::Tag& tag) {
+Result<void> write_id3v2_chunk(FileImage& image, Container c, const id3v2::Tag& tag) {
     Bytes rendered = TW_TRY(id3v2::render_tag(tag));
     std::vector<ChunkHeader> existing;
     TW_TRY(walk_chunks(image, c, [&](const ChunkHeader& chunk) {

@@ -1,4 +1,4 @@
-#include "formats/mp4/mp4_ilst_save.h"
+#include "formats/mp4/mp4_writer.h"
 
 #include <utility>
 #include <vector>
@@ -65,7 +65,7 @@ Result<void> place(FileImage& image, const Mp4Layout& layout, const Bytes& ilst)
 
 }  // namespace
 
-Result<void> place_mp4_ilst(FileImage& image, const Bytes& ilst) {
+Result<void> write_mp4_ilst(FileImage& image, const Bytes& ilst) {
     const Mp4Layout layout = TW_TRY(checked_layout(image));
     return place(image, layout, ilst);
 }

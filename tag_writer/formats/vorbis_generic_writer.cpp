@@ -1,12 +1,12 @@
 #include "generic/vorbis_mapping.h"
-#include "formats/flac/flac_comment_writer.h"
-#include "formats/ogg/ogg_comment_writer.h"
+#include "formats/flac/flac_writer.h"
+#include "formats/ogg/ogg_writer.h"
 #include "formats/tag_save.h"
-#include "formats/format_writers.h"
+#include "formats/generic_writers.h"
 
 namespace tw {
 
-Result<void> write_vorbis_comments_generic(FileImage& image, Container c, const GenericTag& tag) {
+Result<void> write_vorbis_generic(FileImage& image, Container c, const GenericTag& tag) {
     const VorbisComments block = generic_to_vorbis(tag);
     switch (c) {
         case Container::flac: return write_flac_comments(image, block);

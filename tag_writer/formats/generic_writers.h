@@ -12,9 +12,9 @@ namespace tw {
 // container's structure. The caller has recognised the container from the
 // image's content and checked that it accepts the format; each writer renders
 // and checks its tag before it changes the image. One source file each.
-Result<void> write_mp4_ilst_generic(FileImage& image, const GenericTag& tag);
-Result<void> write_vorbis_comments_generic(FileImage& image, Container c, const GenericTag& tag);
-Result<void> write_riff_info_generic(FileImage& image, const GenericTag& tag);
+Result<void> write_mp4_generic(FileImage& image, const GenericTag& tag);
+Result<void> write_vorbis_generic(FileImage& image, Container c, const GenericTag& tag);
+Result<void> write_wav_info_generic(FileImage& image, const GenericTag& tag);
 Result<void> write_aiff_text_generic(FileImage& image, const GenericTag& tag);
 
 // The ID3v2 tag of WAV and AIFF files, as an "ID3 " chunk at the end of the
@@ -23,7 +23,7 @@ Result<void> write_aiff_text_generic(FileImage& image, const GenericTag& tag);
 // chunks (other taggers leave "ID3 " and "id3 " side by side) are moved, as
 // they are, behind the new one; then even a tag without frames is written,
 // or the next reader would see an older tag in its place.
-Result<void> place_id3v2_chunk(FileImage& image, Container c, const id3v2::Tag& tag);
+Result<void> write_id3v2_chunk(FileImage& image, Container c, const id3v2::Tag& tag);
 
 // The failure of a writer this build does not have yet.
 Error writer_not_built(Container c, std::string_view what);

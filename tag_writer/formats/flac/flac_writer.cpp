@@ -1,4 +1,4 @@
-#include "formats/flac/flac_comment_writer.h"
+#include "formats/flac/flac_writer.h"
 
 #include <algorithm>
 

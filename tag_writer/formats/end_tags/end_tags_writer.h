@@ -11,14 +11,14 @@ namespace tw {
 
 // Replaces the ID3v2 tag at offset 0 (header, body and footer), or puts the
 // tag in front of the file when it has none.
-Result<void> place_id3v2_at_start(FileImage& image, Bytes tag);
+Result<void> write_id3v2_at_start(FileImage& image, Bytes tag);
 
 // Overwrites the ID3v1 record in the last 128 bytes, appends one when there is
 // none, or cuts the record away.
-Result<void> place_id3v1(FileImage& image, Bytes record);
+Result<void> write_id3v1_at_end(FileImage& image, Bytes record);
 
 // Replaces the APE tag that ends where the ID3v1 tag starts (or at the end of
 // the file), or puts the tag there.
-Result<void> place_ape_tag(FileImage& image, Bytes tag);
+Result<void> write_ape_at_end(FileImage& image, Bytes tag);
 
 }  // namespace tw

@@ -16,6 +16,6 @@ namespace tw {
 Result<void> write_mp4_item_list(FileImage& image, const mp4::ItemList& list);
 
 // The same with the "ilst" atom already rendered; empty bytes remove it.
-Result<void> place_mp4_ilst(FileImage& image, const Bytes& ilst);
+Result<void> write_mp4_ilst(FileImage& image, const Bytes& ilst);
 
 }  // namespace tw

@@ -1,4 +1,4 @@
-#include "formats/end_tags/tag_placement.h"
+#include "formats/end_tags/end_tags_writer.h"
 
 #include "formats/end_tags/end_tags.h"
 #include "core/byte_reader.h"
@@ -7,7 +7,7 @@
 
 namespace tw {
 
-Result<void> place_id3v2_at_start(FileImage& image, Bytes tag) {
+Result<void> write_id3v2_at_start(FileImage& image, Bytes tag) {
     Bytes head = TW_TRY(image.read_at(0, id3v2::kHeaderSize));
     std::uint64_t old_length = 0;
     if (id3v2::looks_like_header(head)) {
@@ -18,12 +18,12 @@ Result<void> place_id3v2_at_start(FileImage& image, Bytes tag) {
     return image.splice(0, old_length, std::move(tag));
 }
 
-Result<void> place_id3v1(FileImage& image, Bytes record) {
+Result<void> write_id3v1_at_end(FileImage& image, Bytes record) {
     std::uint64_t start = TW_TRY(id3v1_start(image));
     return image.splice(start, image.size() - start, std::move(record));
 }
 
-Result<void> place_ape_tag(FileImage& image, Bytes tag) {
+Result<void> write_ape_at_end(FileImage& image, Bytes tag) {
     std::uint64_t end = TW_TRY(id3v1_start(image));
     auto existing = TW_TRY(locate_ape_tag(image, end));
     if (existing) return image.splice(existing->start, existing->length, std::move(tag));

@@ -1,4 +1,4 @@
-#include "formats/ogg/ogg_comment_writer.h"
+#include "formats/ogg/ogg_writer.h"
 
 #include <algorithm>
 
