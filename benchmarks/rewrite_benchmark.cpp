@@ -23,9 +23,9 @@
 #include <fstream>
 #include <string>
 
-#include "save/file_image.h"
-#include "save/rewrite_io.h"
-#include "save/rewrite_route.h"
+#include "disk/file_image.h"
+#include "disk/rewrite_io.h"
+#include "disk/rewrite_route.h"
 
 namespace tw {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "roads/readers/generic_readers.h"
-#include "save/file_image.h"
-#include "save/tag_save.h"
+#include "disk/file_image.h"
+#include "formats/tag_save.h"
 
 namespace {
 constexpr tw::Container kContainers[] = {

@@ -12,7 +12,7 @@
 namespace tw {
 
 // Random-access, read-only bytes: a track on disk, a file in memory, or a file
-// being rebuilt (save/file_image.h). Readers pull only the parts they need, so
+// being rebuilt (disk/file_image.h). Readers pull only the parts they need, so
 // the audio of a large track is never loaded.
 class ByteSource {
 public:

@@ -19,31 +19,6 @@ inline std::string to_string(ByteView bytes) { return std::string(bytes.begin(),
 inline void append(Bytes& out, ByteView more) { out.insert(out.end(), more.begin(), more.end()); }
 inline void append(Bytes& out, std::string_view more) { out.insert(out.end(), more.begin(), more.end()); }
 
-inline void put_be32(Bytes& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v >> 24));
-    out.push_back(static_cast<std::uint8_t>(v >> 16));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-    out.push_back(static_cast<std::uint8_t>(v));
-}
-inline void put_le32(Bytes& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-    out.push_back(static_cast<std::uint8_t>(v >> 16));
-    out.push_back(static_cast<std::uint8_t>(v >> 24));
-}
-inline void put_be16(Bytes& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-    out.push_back(static_cast<std::uint8_t>(v));
-}
-inline void put_le16(Bytes& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-inline void put_be64(Bytes& out, std::uint64_t v) {
-    put_be32(out, static_cast<std::uint32_t>(v >> 32));
-    put_be32(out, static_cast<std::uint32_t>(v));
-}
-
 // Unchecked loads for callers that have already checked the length of `b`.
 inline std::uint32_t load_be32(ByteView b) {
     return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "containers/container.h"
+#include "formats/container.h"
 #include "core/byte_source.h"
 #include "core/bytes.h"
 

@@ -2,15 +2,15 @@
 
 #include <functional>
 
-#include "containers/flac_file.h"
-#include "containers/ogg_file.h"
+#include "formats/flac/flac_file.h"
+#include "formats/ogg/ogg_file.h"
 #include "core/byte_source.h"
-#include "save/content_check.h"
-#include "save/file_image.h"
-#include "save/flac_comment_writer.h"
-#include "save/ogg_comment_writer.h"
-#include "save/rewrite.h"
-#include "save/tag_save.h"
+#include "formats/content_check.h"
+#include "disk/file_image.h"
+#include "formats/flac/flac_writer.h"
+#include "formats/ogg/ogg_writer.h"
+#include "disk/rewrite.h"
+#include "formats/tag_save.h"
 #include "tags/vorbis_comments.h"
 
 namespace tw {

@@ -5,10 +5,10 @@
 #include "core/byte_source.h"
 #include "paths.h"
 #include "roads/readers/generic_readers.h"
-#include "save/content_check.h"
-#include "save/file_image.h"
-#include "save/rewrite.h"
-#include "save/tag_save.h"
+#include "formats/content_check.h"
+#include "disk/file_image.h"
+#include "disk/rewrite.h"
+#include "formats/tag_save.h"
 
 namespace tw {
 

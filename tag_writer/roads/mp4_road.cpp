@@ -2,12 +2,12 @@
 
 #include <functional>
 
-#include "containers/mp4_file.h"
+#include "formats/mp4/mp4_file.h"
 #include "core/byte_source.h"
 #include "roads/mpeg_road.h"
-#include "save/file_image.h"
-#include "save/mp4_ilst_save.h"
-#include "save/rewrite.h"
+#include "disk/file_image.h"
+#include "formats/mp4/mp4_writer.h"
+#include "disk/rewrite.h"
 #include "tags/mp4/item_writers.h"
 
 namespace tw {

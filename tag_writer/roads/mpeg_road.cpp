@@ -1,10 +1,10 @@
 #include "roads/mpeg_road.h"
 
-#include "containers/mpeg_file.h"
+#include "formats/mpeg/mpeg_file.h"
 #include "core/byte_source.h"
-#include "save/file_image.h"
-#include "save/rewrite.h"
-#include "save/tag_save.h"
+#include "disk/file_image.h"
+#include "disk/rewrite.h"
+#include "formats/tag_save.h"
 
 namespace tw {
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/byte_reader.h"
+#include "core/byte_writer.h"
 #include "core/text.h"
 #include "tags/riff_info.h"
 

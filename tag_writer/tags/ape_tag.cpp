@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/byte_reader.h"
+#include "core/byte_writer.h"
 
 namespace tw {
 namespace {

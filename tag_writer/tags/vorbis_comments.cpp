@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/byte_reader.h"
+#include "core/byte_writer.h"
 #include "core/text.h"
 #include "removal_pass.h"
 #include "tags/flac_picture.h"

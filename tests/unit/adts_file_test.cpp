@@ -8,8 +8,8 @@
 
 #include "generic/id3v2_mapping.h"
 #include "roads/readers/generic_readers.h"
-#include "save/file_image.h"
-#include "save/tag_save.h"
+#include "disk/file_image.h"
+#include "formats/tag_save.h"
 #include "tags/id3v1.h"
 #include "tags/id3v2/header.h"
 #include "tags/id3v2/writer.h"

@@ -2,11 +2,12 @@
 // chunks as generic items, and where a save puts the ID3v2 chunk and the text.
 #include <gtest/gtest.h>
 
+#include "core/byte_writer.h"
 #include "generic/aiff_text_mapping.h"
 #include "generic/id3v2_mapping.h"
 #include "roads/readers/generic_readers.h"
-#include "save/file_image.h"
-#include "save/tag_save.h"
+#include "disk/file_image.h"
+#include "formats/tag_save.h"
 #include "tags/id3v2/writer.h"
 
 namespace tw {

@@ -2,9 +2,10 @@
 // checks, and the APE tag, ID3v1 record and leading ID3v2 tag they carry.
 #include <gtest/gtest.h>
 
+#include "core/byte_writer.h"
 #include "roads/readers/generic_readers.h"
-#include "save/file_image.h"
-#include "save/tag_save.h"
+#include "disk/file_image.h"
+#include "formats/tag_save.h"
 #include "tags/ape_tag.h"
 #include "tags/id3v1.h"
 #include "tags/id3v2/writer.h"

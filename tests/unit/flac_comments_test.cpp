@@ -2,13 +2,14 @@
 // streams built in memory (layouts the encoder never makes included).
 #include <gtest/gtest.h>
 
-#include "containers/flac_file.h"
+#include "core/byte_writer.h"
+#include "formats/flac/flac_file.h"
 #include "core/byte_reader.h"
 #include "generic/generic_tag.h"
 #include "roads/readers/generic_readers.h"
-#include "save/file_image.h"
-#include "save/flac_comment_writer.h"
-#include "save/tag_save.h"
+#include "disk/file_image.h"
+#include "formats/flac/flac_writer.h"
+#include "formats/tag_save.h"
 #include "tags/flac_picture.h"
 
 namespace tw {

@@ -2,15 +2,15 @@
 // on files built in memory.
 #include <gtest/gtest.h>
 
-#include "containers/end_tags.h"
-#include "containers/mpeg_file.h"
+#include "formats/end_tags/end_tags.h"
+#include "formats/mpeg/mpeg_file.h"
 #include "core/byte_reader.h"
 #include "generic/id3v2_mapping.h"
 #include "removal_pass.h"
 #include "roads/readers/generic_readers.h"
-#include "save/content_check.h"
-#include "save/file_image.h"
-#include "save/tag_save.h"
+#include "formats/content_check.h"
+#include "disk/file_image.h"
+#include "formats/tag_save.h"
 #include "tags/ape_tag.h"
 #include "tags/id3v1.h"
 #include "tags/id3v2/writer.h"

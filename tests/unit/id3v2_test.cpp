@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/byte_reader.h"
+#include "core/byte_writer.h"
 #include "tags/id3v2/reader.h"
 #include "tags/id3v2/text_encoding.h"
 #include "tags/id3v2/writer.h"

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "core/byte_writer.h"
 #include "tags/mp4/item_list.h"
 #include "tags/mp4/item_parser.h"
 #include "tags/mp4/item_renderer.h"

@@ -4,10 +4,11 @@
 // offset anywhere shows as a byte difference.
 #include <gtest/gtest.h>
 
-#include "containers/mp4_file.h"
-#include "save/content_check.h"
-#include "save/file_image.h"
-#include "save/mp4_ilst_save.h"
+#include "core/byte_writer.h"
+#include "formats/mp4/mp4_file.h"
+#include "formats/content_check.h"
+#include "disk/file_image.h"
+#include "formats/mp4/mp4_writer.h"
 #include "tags/mp4/item_renderer.h"
 
 namespace tw {

@@ -5,14 +5,15 @@
 
 #include <map>
 
-#include "containers/ogg_file.h"
-#include "containers/ogg_packets.h"
-#include "containers/ogg_page.h"
+#include "core/byte_writer.h"
+#include "formats/ogg/ogg_file.h"
+#include "formats/ogg/ogg_packets.h"
+#include "formats/ogg/ogg_page.h"
 #include "core/byte_reader.h"
 #include "roads/readers/generic_readers.h"
-#include "save/file_image.h"
-#include "save/ogg_comment_writer.h"
-#include "save/ogg_header_pages.h"
+#include "disk/file_image.h"
+#include "formats/ogg/ogg_writer.h"
+#include "formats/ogg/ogg_header_pages.h"
 
 namespace tw {
 namespace {

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "rewrite_test_io.h"
-#include "save/rewrite_route.h"
+#include "disk/rewrite_route.h"
 
 namespace tw {
 namespace {

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "rewrite_test_io.h"
-#include "save/rewrite_route.h"
+#include "disk/rewrite_route.h"
 
 namespace tw {
 namespace {

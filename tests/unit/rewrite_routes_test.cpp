@@ -5,7 +5,7 @@
 #include <sys/xattr.h>
 
 #include "rewrite_test_io.h"
-#include "save/rewrite_route.h"
+#include "disk/rewrite_route.h"
 
 namespace tw {
 namespace {

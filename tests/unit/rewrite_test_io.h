@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "save/rewrite_io.h"
+#include "disk/rewrite_io.h"
 
 namespace tw::testing {
 

@@ -1,6 +1,7 @@
 // RIFF INFO lists: parsing, rendering, and the generic items they map to.
 #include <gtest/gtest.h>
 
+#include "core/byte_writer.h"
 #include "generic/riff_info_mapping.h"
 #include "tags/riff_info.h"
 

@@ -2,11 +2,12 @@
 // and where a save puts the ID3v2 chunk and the RIFF INFO list.
 #include <gtest/gtest.h>
 
+#include "core/byte_writer.h"
 #include "generic/id3v2_mapping.h"
 #include "generic/riff_info_mapping.h"
 #include "roads/readers/generic_readers.h"
-#include "save/file_image.h"
-#include "save/tag_save.h"
+#include "disk/file_image.h"
+#include "formats/tag_save.h"
 #include "tags/id3v2/writer.h"
 
 namespace tw {

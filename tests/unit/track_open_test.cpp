@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "rewrite_test_io.h"
-#include "save/rewrite.h"
+#include "disk/rewrite.h"
 
 namespace tw {
 namespace {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/byte_reader.h"
+#include "core/byte_writer.h"
 #include "generic/vorbis_mapping.h"
 #include "tags/flac_picture.h"
 #include "tags/vorbis_comments.h"

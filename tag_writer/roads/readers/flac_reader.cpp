@@ -1,4 +1,4 @@
-#include "containers/flac_file.h"
+#include "formats/flac/flac_file.h"
 #include "generic/id3v2_mapping.h"
 #include "generic/vorbis_mapping.h"
 #include "roads/readers/generic_readers.h"

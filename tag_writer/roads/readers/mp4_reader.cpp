@@ -1,4 +1,4 @@
-#include "containers/mp4_file.h"
+#include "formats/mp4/mp4_file.h"
 #include "generic/mp4_mapping.h"
 #include "roads/readers/generic_readers.h"
 

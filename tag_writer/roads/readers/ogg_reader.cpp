@@ -1,4 +1,4 @@
-#include "containers/ogg_file.h"
+#include "formats/ogg/ogg_file.h"
 #include "generic/vorbis_mapping.h"
 #include "roads/readers/generic_readers.h"
 

@@ -10,13 +10,6 @@ std::uint32_t decode_synchsafe(std::uint32_t raw) {
     return ((raw & 0x7F000000u) >> 3) | ((raw & 0x007F0000u) >> 2) | ((raw & 0x00007F00u) >> 1) | (raw & 0x7Fu);
 }
 
-void put_synchsafe(Bytes& out, std::uint32_t value) {
-    out.push_back(static_cast<std::uint8_t>((value >> 21) & 0x7F));
-    out.push_back(static_cast<std::uint8_t>((value >> 14) & 0x7F));
-    out.push_back(static_cast<std::uint8_t>((value >> 7) & 0x7F));
-    out.push_back(static_cast<std::uint8_t>(value & 0x7F));
-}
-
 Result<Header> parse_header(ByteView bytes) {
     if (bytes.size() < kHeaderSize || !looks_like_header(bytes)) return fail("Reading: Expected a tag, found invalid data");
     Header h;

@@ -30,6 +30,5 @@ bool looks_like_header(ByteView bytes);
 Result<Header> parse_header(ByteView bytes);
 
 std::uint32_t decode_synchsafe(std::uint32_t raw);
-void put_synchsafe(Bytes& out, std::uint32_t value);  // value < 2^28
 
 }  // namespace tw::id3v2

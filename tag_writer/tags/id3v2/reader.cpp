@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/byte_reader.h"
+#include "core/byte_writer.h"
 #include "core/text.h"
 #include "tags/id3v2/date_upgrade.h"
 #include "tags/id3v2/frame_ids.h"

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/byte_reader.h"
+#include "core/byte_writer.h"
 #include "tags/id3v2/header.h"
 #include "tags/id3v2/text_encoding.h"
 
@@ -55,7 +56,7 @@ void put_counter(Bytes& out, std::uint64_t counter) {
     // At least four bytes, more only when the count needs them.
     int bytes = 4;
     while (bytes < 8 && (counter >> (8 * bytes)) != 0) ++bytes;
-    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(counter >> (8 * i)));
+    put_be(out, counter, static_cast<unsigned>(bytes));
 }
 
 }  // namespace

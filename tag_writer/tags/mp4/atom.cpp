@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/byte_reader.h"
+#include "core/byte_writer.h"
 
 namespace tw::mp4 {
 
@@ -12,8 +13,7 @@ namespace {
 constexpr std::uint64_t kMax32 = std::numeric_limits<std::uint32_t>::max();
 
 void store_be32(Bytes& data, std::uint64_t at, std::uint32_t v) {
-    for (std::size_t i = 0; i < 4; ++i)
-        data[static_cast<std::size_t>(at) + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    tw::store_be32(std::span(data).subspan(static_cast<std::size_t>(at), 4), v);
 }
 
 }  // namespace

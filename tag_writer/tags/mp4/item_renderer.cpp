@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/byte_writer.h"
 #include "core/text.h"
 #include "tags/mp4/item_parser.h"
 
@@ -26,7 +27,7 @@ Result<Bytes> signed_bytes(const SignedInt& v) {
     if (!fits) return fail(write_error("Attempted to write an integer that does not fit its width"));
     const auto bits = static_cast<std::uint32_t>(v.value);
     Bytes out;
-    for (int shift = (v.width - 1) * 8; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(bits >> shift));
+    put_be(out, bits, static_cast<unsigned>(v.width));
     return out;
 }
 

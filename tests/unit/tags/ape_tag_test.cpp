@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/byte_reader.h"
+#include "core/byte_writer.h"
 
 namespace tw {
 namespace {

@@ -1,0 +1,160 @@
+// The Linux system calls of the rewrite: reflinks (FICLONE), kernel copies
+// (copy_file_range), unnamed files (O_TMPFILE), space reservation and hole
+// punching (fallocate), and extended attributes.
+#if defined(__linux__)
+
+#include <fcntl.h>
+#include <linux/falloc.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "disk/rewrite_io_posix.h"
+
+namespace tw {
+
+namespace {
+
+// The answers of a file system that does not offer a call at all.
+bool means_unsupported(int err) {
+    return err == EOPNOTSUPP || err == ENOTSUP || err == ENOSYS || err == ENOTTY || err == EXDEV || err == EINVAL;
+}
+
+std::string proc_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+class LinuxRewriteIo final : public PosixRewriteIo {
+public:
+    Result<std::optional<std::uint64_t>> copy(int from, std::uint64_t from_offset, int to, std::uint64_t to_offset,
+                                              std::uint64_t n) override {
+        constexpr std::uint64_t kMostPerCall = 1u << 30;
+        for (;;) {
+            off_t in = static_cast<off_t>(from_offset);
+            off_t out = static_cast<off_t>(to_offset);
+            ssize_t copied = ::copy_file_range(from, &in, to, &out, static_cast<std::size_t>(std::min(n, kMostPerCall)), 0);
+            if (copied >= 0) return std::optional<std::uint64_t>(static_cast<std::uint64_t>(copied));
+            if (errno == EINTR) continue;
+            if (means_unsupported(errno) || errno == EBADF) return std::optional<std::uint64_t>();
+            return fail(last_os_error());
+        }
+    }
+
+    Result<bool> clone_file(int from, int to) override {
+        if (::ioctl(to, FICLONE, from) == 0) return true;
+        if (means_unsupported(errno)) return false;
+        return fail(last_os_error());
+    }
+
+    Result<bool> allocate(int fd, std::uint64_t offset, std::uint64_t n) override {
+        if (n == 0) return true;
+        while (::fallocate(fd, 0, static_cast<off_t>(offset), static_cast<off_t>(n)) != 0) {
+            if (errno == EINTR) continue;
+            if (errno == EOPNOTSUPP || errno == ENOSYS) return false;
+            return fail(last_os_error());
+        }
+        return true;
+    }
+
+    Result<bool> punch_hole(int fd, std::uint64_t offset, std::uint64_t n) override {
+        if (n == 0) return true;
+        while (::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                           static_cast<off_t>(n)) != 0) {
+            if (errno == EINTR) continue;
+            if (errno == EOPNOTSUPP || errno == ENOSYS) return false;
+            return fail(last_os_error());
+        }
+        return true;
+    }
+
+    Result<void> sync_data(int fd) override {
+        if (::fdatasync(fd) != 0) return fail(last_os_error());
+        return {};
+    }
+
+    Result<std::vector<std::string>> xattr_names(int fd) override {
+        std::vector<std::string> names;
+        for (;;) {
+            ssize_t size = ::flistxattr(fd, nullptr, 0);
+            if (size < 0) {
+                if (errno == ENOTSUP || errno == EOPNOTSUPP) return names;
+                return fail(last_os_error());
+            }
+            std::string list(static_cast<std::size_t>(size), '\0');
+            ssize_t got = ::flistxattr(fd, list.data(), list.size());
+            if (got < 0 && errno == ERANGE) continue;  // grew between the calls
+            if (got < 0) return fail(last_os_error());
+            list.resize(static_cast<std::size_t>(got));
+            std::string_view rest(list);
+            while (!rest.empty()) {
+                std::size_t end = rest.find('\0');
+                if (end == std::string_view::npos) end = rest.size();
+                if (end > 0) names.emplace_back(rest.substr(0, end));
+                rest.remove_prefix(std::min(rest.size(), end + 1));
+            }
+            return names;
+        }
+    }
+
+    Result<std::optional<Bytes>> xattr_get(int fd, const std::string& name) override {
+        for (;;) {
+            ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+            if (size < 0) {
+                if (errno == ENODATA) return std::optional<Bytes>();
+                return fail(last_os_error());
+            }
+            Bytes value(static_cast<std::size_t>(size));
+            ssize_t got = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+            if (got < 0 && errno == ERANGE) continue;
+            if (got < 0) {
+                if (errno == ENODATA) return std::optional<Bytes>();
+                return fail(last_os_error());
+            }
+            value.resize(static_cast<std::size_t>(got));
+            return std::optional<Bytes>(std::move(value));
+        }
+    }
+
+    Result<void> xattr_set(int fd, const std::string& name, const Bytes& value) override {
+        if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) return fail(last_os_error());
+        return {};
+    }
+
+    Result<std::optional<int>> create_unnamed(const std::string& dir) override {
+        int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT) return std::optional<int>();
+            return fail(last_os_error());
+        }
+        // Naming it later needs either the right to link by descriptor or
+        // /proc; without both, a named file is the only way.
+        struct stat st {};
+        if (::geteuid() != 0 && ::lstat(proc_path(fd).c_str(), &st) != 0) {
+            ::close(fd);
+            return std::optional<int>();
+        }
+        return std::optional<int>(fd);
+    }
+
+    Result<void> link_unnamed(int fd, const std::string& path) override {
+        if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return {};
+        if (errno != ENOENT && errno != EPERM) return fail(last_os_error());
+        if (::linkat(AT_FDCWD, proc_path(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            return fail(last_os_error());
+        return {};
+    }
+};
+
+}  // namespace
+
+RewriteIo& system_rewrite_io() {
+    static LinuxRewriteIo io;
+    return io;
+}
+
+}  // namespace tw
+
+#endif  // __linux__

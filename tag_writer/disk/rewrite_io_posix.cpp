@@ -1,0 +1,176 @@
+#include "disk/rewrite_io_posix.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+namespace tw {
+
+Error last_os_error() { return Error::from_errno(errno); }
+
+namespace {
+
+FileStatus to_status(const struct stat& st) {
+    FileStatus s;
+    s.device = static_cast<std::uint64_t>(st.st_dev);
+    s.inode = static_cast<std::uint64_t>(st.st_ino);
+    s.mode = static_cast<mode_t>(st.st_mode & 07777);
+    s.owner = st.st_uid;
+    s.group = st.st_gid;
+    s.links = static_cast<std::uint64_t>(st.st_nlink);
+    s.size = static_cast<std::uint64_t>(st.st_size);
+    return s;
+}
+
+// lseek with SEEK_DATA or SEEK_HOLE, clamped to `end`.
+Result<std::uint64_t> seek_extent(int fd, std::uint64_t offset, std::uint64_t end, [[maybe_unused]] int whence,
+                                  std::uint64_t when_unsupported) {
+    if (offset >= end) return end;
+#if defined(SEEK_DATA) && defined(SEEK_HOLE)
+    off_t at = ::lseek(fd, static_cast<off_t>(offset), whence);
+    if (at >= 0) return std::min(static_cast<std::uint64_t>(at), end);
+    if (errno == ENXIO) return end;  // nothing of that kind before the end of the file
+    if (errno != EINVAL && errno != ENOTSUP && errno != EOPNOTSUPP) return fail(last_os_error());
+#else
+    (void)fd;
+#endif
+    return when_unsupported;
+}
+
+}  // namespace
+
+Result<std::size_t> PosixRewriteIo::read(int fd, std::uint8_t* into, std::size_t n, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t got = ::pread(fd, into + done, n - done, static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return fail(last_os_error());
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+Result<void> PosixRewriteIo::write(int fd, const std::uint8_t* data, std::size_t n, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t wrote = ::pwrite(fd, data + done, n - done, static_cast<off_t>(offset + done));
+        if (wrote < 0) {
+            if (errno == EINTR) continue;
+            return fail(last_os_error());
+        }
+        if (wrote == 0) return fail(Error::from_errno(EIO));
+        done += static_cast<std::size_t>(wrote);
+    }
+    return {};
+}
+
+Result<std::uint64_t> PosixRewriteIo::next_data(int fd, std::uint64_t offset, std::uint64_t end) {
+#if defined(SEEK_DATA)
+    return seek_extent(fd, offset, end, SEEK_DATA, offset);
+#else
+    return seek_extent(fd, offset, end, 0, offset);
+#endif
+}
+
+Result<std::uint64_t> PosixRewriteIo::next_hole(int fd, std::uint64_t offset, std::uint64_t end) {
+#if defined(SEEK_HOLE)
+    return seek_extent(fd, offset, end, SEEK_HOLE, end);
+#else
+    return seek_extent(fd, offset, end, 0, end);
+#endif
+}
+
+Result<void> PosixRewriteIo::truncate(int fd, std::uint64_t length) {
+    while (::ftruncate(fd, static_cast<off_t>(length)) != 0) {
+        if (errno != EINTR) return fail(last_os_error());
+    }
+    return {};
+}
+
+Result<void> PosixRewriteIo::sync(int fd) {
+    if (::fsync(fd) != 0) return fail(last_os_error());
+    return {};
+}
+
+Result<FileStatus> PosixRewriteIo::status(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(last_os_error());
+    return to_status(st);
+}
+
+Result<FileStatus> PosixRewriteIo::status_of_path(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return fail(last_os_error());
+    return to_status(st);
+}
+
+Result<std::string> PosixRewriteIo::resolve(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    if (!resolved) return fail(last_os_error());
+    return std::string(resolved.get());
+}
+
+Result<void> PosixRewriteIo::set_owner(int fd, uid_t owner, gid_t group) {
+    if (::fchown(fd, owner, group) != 0) return fail(last_os_error());
+    return {};
+}
+
+Result<void> PosixRewriteIo::set_mode(int fd, mode_t mode) {
+    if (::fchmod(fd, mode) != 0) return fail(last_os_error());
+    return {};
+}
+
+Result<void> PosixRewriteIo::xattr_set(int, const std::string&, const Bytes&) {
+    return fail(Error::from_errno(ENOTSUP));
+}
+
+bool PosixRewriteIo::can_write_folder(const std::string& dir) {
+    return ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+Result<int> PosixRewriteIo::create_new(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return fail(last_os_error());
+    return fd;
+}
+
+Result<int> PosixRewriteIo::open_own(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return fail(last_os_error());
+    return fd;
+}
+
+Result<void> PosixRewriteIo::link_unnamed(int, const std::string&) { return fail(Error::from_errno(ENOTSUP)); }
+
+Result<void> PosixRewriteIo::rename(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return fail(last_os_error());
+    return {};
+}
+
+Result<void> PosixRewriteIo::remove(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) return fail(last_os_error());
+    return {};
+}
+
+void PosixRewriteIo::close(int fd) { ::close(fd); }
+
+Result<void> PosixRewriteIo::sync_folder(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return fail(last_os_error());
+    int rc = ::fsync(fd);
+    int err = errno;
+    ::close(fd);
+    // Some file systems cannot flush a folder; there is nothing more to do there.
+    if (rc != 0 && err != EINVAL && err != ENOTSUP && err != EOPNOTSUPP) return fail(Error::from_errno(err));
+    return {};
+}
+
+}  // namespace tw

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "disk/rewrite_io.h"
+
+namespace tw {
+
+// The calls that every POSIX system makes the same way. The platform files
+// (rewrite_io_linux.cpp, rewrite_io_macos.cpp) add reflinks, kernel copies,
+// unnamed files, space reservation and extended attributes; what they leave
+// out reports "cannot" and the rewrite takes the plain way.
+class PosixRewriteIo : public RewriteIo {
+public:
+    Result<std::size_t> read(int fd, std::uint8_t* into, std::size_t n, std::uint64_t offset) override;
+    Result<void> write(int fd, const std::uint8_t* data, std::size_t n, std::uint64_t offset) override;
+    Result<std::optional<std::uint64_t>> copy(int, std::uint64_t, int, std::uint64_t, std::uint64_t) override {
+        return std::nullopt;
+    }
+    Result<bool> clone_file(int, int) override { return false; }
+    Result<std::uint64_t> next_data(int fd, std::uint64_t offset, std::uint64_t end) override;
+    Result<std::uint64_t> next_hole(int fd, std::uint64_t offset, std::uint64_t end) override;
+    Result<void> truncate(int fd, std::uint64_t length) override;
+    Result<bool> allocate(int, std::uint64_t, std::uint64_t) override { return false; }
+    Result<bool> punch_hole(int, std::uint64_t, std::uint64_t) override { return false; }
+    Result<void> sync(int fd) override;
+    Result<void> sync_data(int fd) override { return sync(fd); }
+
+    Result<FileStatus> status(int fd) override;
+    Result<FileStatus> status_of_path(const std::string& path) override;
+    Result<std::string> resolve(const std::string& path) override;
+    Result<void> set_owner(int fd, uid_t owner, gid_t group) override;
+    Result<void> set_mode(int fd, mode_t mode) override;
+    Result<std::vector<std::string>> xattr_names(int) override { return std::vector<std::string>{}; }
+    Result<std::optional<Bytes>> xattr_get(int, const std::string&) override { return std::nullopt; }
+    Result<void> xattr_set(int fd, const std::string& name, const Bytes& value) override;
+    Result<void> copy_platform_metadata(int, int) override { return {}; }
+    bool can_write_folder(const std::string& dir) override;
+
+    Result<std::optional<int>> create_unnamed(const std::string&) override { return std::nullopt; }
+    Result<int> create_new(const std::string& path) override;
+    Result<bool> clone_to_new(const std::string&, const std::string&) override { return false; }
+    Result<int> open_own(const std::string& path) override;
+    Result<void> link_unnamed(int fd, const std::string& path) override;
+    Result<void> rename(const std::string& from, const std::string& to) override;
+    Result<void> remove(const std::string& path) override;
+    void close(int fd) override;
+    Result<void> sync_folder(const std::string& dir) override;
+};
+
+// The error of the last failed call.
+Error last_os_error();
+
+}  // namespace tw

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+
+#include "core/byte_source.h"
+#include "core/result.h"
+#include "disk/file_image.h"
+#include "disk/rewrite_io.h"
+
+namespace tw {
+
+// How a save reached the disk.
+enum class SaveRoute {
+    unchanged,  // nothing differed: nothing written
+    patched,    // same length: the differing bytes written in place
+    replaced,   // a new file streamed beside the track and renamed over it
+    cloned,     // the same, starting from a clone of the track
+    in_place,   // rewritten in place, bytes moved within the track
+};
+
+struct RewriteOptions {
+    // The largest buffer a copy or a move reads into.
+    std::size_t chunk_size = std::size_t{1} << 20;
+    // Skips the patch and the rename: for tests of the in-place rewrite.
+    bool force_in_place = false;
+};
+
+// commit_image (disk/rewrite.h) with the system calls and the settings given.
+Result<SaveRoute> commit_image_with(const FileImage& image, const FileSource& track, RewriteIo& io,
+                                    const RewriteOptions& options = {});
+
+}  // namespace tw

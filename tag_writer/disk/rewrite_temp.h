@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+#include "disk/rewrite_io.h"
+
+namespace tw {
+
+// A file this save makes beside the track, or to stage bytes in. Where the
+// system allows it the file has no name until it is published, so that a
+// save killed half-way leaves nothing behind; a named one is removed when
+// the TempFile goes away without being published.
+class TempFile {
+public:
+    // A new empty file in the folder of `target`, to be renamed over it later.
+    static Result<TempFile> create(RewriteIo& io, const std::string& target);
+    // A clone of `target` made by path (macOS clonefile); nullopt where the
+    // file system cannot clone.
+    static Result<std::optional<TempFile>> clone_by_path(RewriteIo& io, const std::string& target);
+    // A nameless file to stage bytes in, in the first of `folders` that takes one.
+    static Result<TempFile> scratch(RewriteIo& io, const std::vector<std::string>& folders);
+
+    TempFile(TempFile&& other) noexcept;
+    TempFile& operator=(TempFile&&) = delete;
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile();
+
+    int fd() const { return fd_; }
+    // Gives the file the name of `target`, replacing the file there in one step.
+    Result<void> publish(const std::string& target);
+
+private:
+    static Result<TempFile> create_named(RewriteIo& io, const std::string& target);
+    TempFile(RewriteIo& io, int fd, std::string name) : io_(&io), fd_(fd), name_(std::move(name)) {}
+
+    RewriteIo* io_;
+    int fd_ = -1;
+    std::string name_;  // empty while the file has no name
+};
+
+// Whether the system clones whole files by path (clonefile) rather than
+// into an open file (FICLONE).
+#if defined(__APPLE__)
+inline constexpr bool kClonesByPath = true;
+#else
+inline constexpr bool kClonesByPath = false;
+#endif
+
+}  // namespace tw

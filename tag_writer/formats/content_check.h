@@ -1,0 +1,17 @@
+#pragma once
+
+#include "formats/container.h"
+#include "core/byte_source.h"
+#include "core/result.h"
+
+namespace tw {
+
+inline constexpr const char* kNoFormat = "No format could be determined from the provided file";
+
+// Recognises the container from the file's first bytes (never from its
+// name): the signatures at the start, after an ID3v2 tag the signatures of the
+// formats that may carry one, and otherwise an MPEG or ADTS frame sync within
+// the next 1024 bytes.
+Result<Container> detect_container(const ByteSource& file);
+
+}  // namespace tw

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/result.h"
+#include "disk/file_image.h"
+
+namespace tw {
+
+// Where tags go in files whose tags sit at the start and at the end (MPEG,
+// AAC, APE, Musepack, WavPack). Each takes the finished tag bytes; empty
+// bytes remove the tag.
+
+// Replaces the ID3v2 tag at offset 0 (header, body and footer), or puts the
+// tag in front of the file when it has none.
+Result<void> write_id3v2_at_start(FileImage& image, Bytes tag);
+
+// Overwrites the ID3v1 record in the last 128 bytes, appends one when there is
+// none, or cuts the record away.
+Result<void> write_id3v1_at_end(FileImage& image, Bytes record);
+
+// Replaces the APE tag that ends where the ID3v1 tag starts (or at the end of
+// the file), or puts the tag there.
+Result<void> write_ape_at_end(FileImage& image, Bytes tag);
+
+}  // namespace tw
