@@ -16,7 +16,7 @@ inline constexpr FieldTable kAiffTextFields{std::array{
 
 GenericTag aiff_text_to_generic(const AiffText& text);
 
-// The chunks to write (see items_to_text_fields): the chunks are fixed
+// The chunks to write (see generic_to_text_fields): the chunks are fixed
 // fields that hold text.
 AiffText generic_to_aiff_text(const GenericTag& tag);
 

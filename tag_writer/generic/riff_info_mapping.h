@@ -17,7 +17,7 @@ inline constexpr FieldTable kRiffInfoFields{std::array{
 
 GenericTag riff_info_to_generic(const RiffInfo& info);
 
-// The list to write (see items_to_text_fields): a field name is four
+// The list to write (see generic_to_text_fields): a field name is four
 // characters and a field holds text.
 RiffInfo generic_to_riff_info(const GenericTag& tag);
 

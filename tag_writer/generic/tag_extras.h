@@ -48,16 +48,9 @@ struct Mp4Extras {
     std::vector<std::optional<GenericItem>> expressed;
 };
 
-struct RiffInfoExtras {
-    RiffInfo read;
-};
-
-struct AiffTextExtras {
-    AiffText read;
-};
-
-// Nothing read: a tag made anew.
+// Nothing read (std::monostate): a tag made anew. A tag read from a RIFF INFO
+// list or AIFF text chunks keeps the list as read.
 using TagExtras = std::variant<std::monostate, Id3v2Extras, Id3v1Extras, ApeExtras, VorbisExtras, Mp4Extras,
-                               RiffInfoExtras, AiffTextExtras>;
+                               RiffInfo, AiffText>;
 
 }  // namespace tw
