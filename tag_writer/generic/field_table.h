@@ -45,6 +45,18 @@ public:
 
     constexpr bool has(NamedKey key) const { return find(key) != nullptr; }
 
+    // No key and no native id in two rows: otherwise a lookup would silently
+    // take the first.
+    constexpr bool rows_are_distinct() const {
+        for (std::size_t i = 0; i < N; ++i)
+            for (std::size_t j = i + 1; j < N; ++j) {
+                if (rows_[i].key == rows_[j].key) return false;
+                if constexpr (requires { rows_[i].id; })
+                    if (rows_[i].id == rows_[j].id) return false;
+            }
+        return true;
+    }
+
     // The row whose native id is `id` as `same` compares them.
     template <typename Id, typename Same = std::equal_to<>>
     constexpr const Row* find_id(const Id& id, Same same = {}) const {

@@ -9,6 +9,14 @@
 
 namespace tw {
 
+static_assert(kId3v2Fields.rows_are_distinct());
+static_assert(kId3v1Fields.rows_are_distinct());
+static_assert(kApeFields.rows_are_distinct());
+static_assert(kVorbisFields.rows_are_distinct());
+static_assert(kMp4Fields.rows_are_distinct());
+static_assert(kRiffInfoFields.rows_are_distinct());
+static_assert(kAiffTextFields.rows_are_distinct());
+
 bool has_field(TagFormat format, NamedKey key) {
     switch (format) {
         case TagFormat::id3v2: return kId3v2Fields.has(key);
