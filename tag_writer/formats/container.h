@@ -3,11 +3,11 @@
 #include <optional>
 #include <string_view>
 
+#include "tags/tag_format.h"
+
 namespace tw {
 
 enum class Container { aac, aiff, ape, flac, mpeg, mp4, musepack, opus, vorbis, speex, wav, wavpack };
-
-enum class TagFormat { ape, id3v1, id3v2, mp4_ilst, vorbis_comments, riff_info, aiff_text };
 
 // The name used in the container's own error messages ("Mpeg: ...").
 std::string_view container_name(Container c);

@@ -1,19 +1,23 @@
 #pragma once
 
+#include "generic/field_table.h"
 #include "generic/generic_tag.h"
 #include "tags/aiff_text.h"
 
 namespace tw {
 
-// AIFF text chunks as generic items: NAME title, AUTH artist, ANNO comment.
-// "(c) " and COMT have no key; they are carried over and written back as read.
+// The AIFF text chunks that named keys map to. "(c) " and COMT have no key;
+// they are carried over and written back as read.
+inline constexpr FieldTable kAiffTextFields{std::array{
+    FieldName{NamedKey::title, "NAME"},
+    FieldName{NamedKey::artist, "AUTH"},
+    FieldName{NamedKey::comment, "ANNO"},
+}};
+
 GenericTag aiff_text_to_generic(const AiffText& text);
 
-// The chunks to write. Each chunk the tag was read with keeps its place: a
-// chunk of a named key takes the next text item of that key (its stored bytes
-// kept when the text is the same) or goes when none is left, and a carried
-// chunk stays as read. Items the file did not hold follow at the end. The
-// chunks are fixed fields: items under free-text keys are dropped.
+// The chunks to write (see generic_to_text_fields): the chunks are fixed
+// fields that hold text.
 AiffText generic_to_aiff_text(const GenericTag& tag);
 
 // The chunks the tag was read with, if it was read from a file.

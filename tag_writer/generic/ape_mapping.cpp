@@ -1,44 +1,11 @@
 #include "generic/ape_mapping.h"
 
-#include <array>
 #include <utility>
 
 #include "core/text.h"
 #include "tags/ape_tag.h"
 
 namespace tw {
-
-namespace {
-
-struct ApeExtras {
-    Bytes original;
-    bool read_only = false;
-    std::vector<ApeItem> read_only_items;
-};
-
-using Name = std::pair<NamedKey, std::string_view>;
-constexpr std::array kNames = {
-    Name{NamedKey::title, "Title"},   Name{NamedKey::artist, "Artist"},   Name{NamedKey::album, "Album"},
-    Name{NamedKey::year, "Year"},     Name{NamedKey::comment, "Comment"}, Name{NamedKey::track_number, "Track"},
-    Name{NamedKey::genre, "Genre"},
-};
-
-GenericKey key_of(const std::string& name) {
-    for (auto [key, n] : kNames)
-        if (equals_ignoring_ascii_case(n, name)) return key;
-    return name;
-}
-
-std::optional<std::string> name_of(const GenericKey& key) {
-    if (const auto* named = std::get_if<NamedKey>(&key)) {
-        for (auto [k, n] : kNames)
-            if (k == *named) return std::string(n);
-        return std::nullopt;
-    }
-    return std::get<std::string>(key);
-}
-
-}  // namespace
 
 Result<GenericTag> ape_to_generic(ByteView whole_tag) {
     ApeTag ape = TW_TRY(parse_ape_tag(whole_tag));
@@ -55,7 +22,7 @@ Result<GenericTag> ape_to_generic(ByteView whole_tag) {
             case ApeItem::Kind::locator: value = LocatorValue{to_string(item.value)}; break;
             case ApeItem::Kind::binary: value = BinaryValue{item.value}; break;
         }
-        out.items().push_back(GenericItem{key_of(item.key), std::move(value)});
+        out.items().push_back(GenericItem{kApeFields.key_ignoring_case(item.key), std::move(value)});
     }
     out.extras = std::move(extras);
     out.mark_as_read();
@@ -63,12 +30,12 @@ Result<GenericTag> ape_to_generic(ByteView whole_tag) {
 }
 
 Result<Bytes> generic_to_ape(const GenericTag& tag) {
-    const auto* extras = std::any_cast<ApeExtras>(&tag.extras);
+    const auto* extras = std::get_if<ApeExtras>(&tag.extras);
     if (extras && tag.unchanged()) return extras->original;
     ApeTag ape;
     ape.read_only = extras && extras->read_only;
     for (const GenericItem& item : tag.items()) {
-        auto name = name_of(item.key);
+        auto name = kApeFields.name_of(item.key);
         if (!name || !is_valid_ape_key(*name)) continue;  // no APE item can hold it
         ApeItem out{*name, ApeItem::Kind::text, false, {}};
         if (const auto* text = std::get_if<TextValue>(&item.value)) {

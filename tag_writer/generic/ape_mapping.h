@@ -1,9 +1,18 @@
 #pragma once
 
 #include "core/result.h"
+#include "generic/field_table.h"
 #include "generic/generic_tag.h"
 
 namespace tw {
+
+// The APE items that named keys map to, by item name.
+inline constexpr FieldTable kApeFields{std::array{
+    FieldName{NamedKey::title, "Title"},     FieldName{NamedKey::artist, "Artist"},
+    FieldName{NamedKey::album, "Album"},     FieldName{NamedKey::year, "Year"},
+    FieldName{NamedKey::comment, "Comment"}, FieldName{NamedKey::track_number, "Track"},
+    FieldName{NamedKey::genre, "Genre"},
+}};
 
 // APE items as generic items: the fixed names (compared without regard to
 // ASCII case) as named keys, every other item under its own name. Items

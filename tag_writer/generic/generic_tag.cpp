@@ -4,34 +4,6 @@
 
 namespace tw {
 
-bool has_field(TagFormat format, NamedKey key) {
-    using K = NamedKey;
-    switch (format) {
-        case TagFormat::id3v2:
-            return key == K::title || key == K::artist || key == K::album || key == K::year || key == K::genre ||
-                   key == K::integer_bpm || key == K::rating || key == K::podcast_keywords;
-        case TagFormat::id3v1:
-            return key == K::title || key == K::artist || key == K::album || key == K::year || key == K::comment ||
-                   key == K::track_number || key == K::genre;
-        case TagFormat::ape:
-            return key == K::title || key == K::artist || key == K::album || key == K::year || key == K::comment ||
-                   key == K::track_number || key == K::genre;
-        case TagFormat::vorbis_comments:
-            return key == K::title || key == K::artist || key == K::album || key == K::year || key == K::comment ||
-                   key == K::track_number || key == K::genre || key == K::bpm || key == K::rating;
-        case TagFormat::mp4_ilst:
-            return key == K::title || key == K::artist || key == K::album || key == K::year || key == K::comment ||
-                   key == K::genre || key == K::integer_bpm || key == K::bpm || key == K::rating ||
-                   key == K::podcast_keywords;
-        case TagFormat::riff_info:
-            return key == K::title || key == K::artist || key == K::album || key == K::year || key == K::comment ||
-                   key == K::track_number || key == K::genre || key == K::rating;
-        case TagFormat::aiff_text:
-            return key == K::title || key == K::artist || key == K::comment;
-    }
-    return false;
-}
-
 void GenericTag::remove(const GenericKey& key) {
     const auto matches = [&](const GenericItem& item) { return item.key == key; };
     added_ = std::min(added_, items_.size());  // the list may have been edited directly

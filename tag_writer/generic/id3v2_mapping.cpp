@@ -1,6 +1,5 @@
 #include "generic/id3v2_mapping.h"
 
-#include <array>
 #include <utility>
 
 #include "core/byte_reader.h"
@@ -11,30 +10,6 @@ namespace tw {
 namespace {
 
 using id3v2::Frame;
-
-struct Id3v2Extras {
-    std::vector<Frame> carried;
-};
-
-using FieldPair = std::pair<NamedKey, std::string_view>;
-constexpr std::array kFields = {
-    FieldPair{NamedKey::title, "TIT2"},       FieldPair{NamedKey::artist, "TPE1"},
-    FieldPair{NamedKey::album, "TALB"},       FieldPair{NamedKey::year, "TDRC"},
-    FieldPair{NamedKey::genre, "TCON"},       FieldPair{NamedKey::integer_bpm, "TBPM"},
-    FieldPair{NamedKey::rating, "POPM"},      FieldPair{NamedKey::podcast_keywords, "TKWD"},
-};
-
-std::optional<NamedKey> key_of_frame(std::string_view id) {
-    for (auto [key, frame_id] : kFields)
-        if (frame_id == id) return key;
-    return std::nullopt;
-}
-
-std::optional<std::string_view> frame_of_key(NamedKey key) {
-    for (auto [k, frame_id] : kFields)
-        if (k == key) return frame_id;
-    return std::nullopt;
-}
 
 constexpr std::uint16_t kFormatFlags = id3v2::frame_flag::grouping | id3v2::frame_flag::compression |
                                        id3v2::frame_flag::encryption | id3v2::frame_flag::data_length_indicator;
@@ -76,23 +51,23 @@ std::optional<GenericItem> item_of_frame(const Frame& frame) {
         ItemValue value = url ? ItemValue{LocatorValue{decoded->second}} : ItemValue{TextValue{decoded->second}};
         return GenericItem{decoded->first, std::move(value)};
     }
-    auto key = key_of_frame(frame.id);
-    if (!key) return std::nullopt;
-    if (*key == NamedKey::rating) return GenericItem{*key, BinaryValue{raw->body}};
+    const Id3v2Field* row = kId3v2Fields.find_id(frame.id);
+    if (!row) return std::nullopt;
+    if (row->body == Id3v2Field::Body::binary) return GenericItem{row->key, BinaryValue{raw->body}};
     auto text = decode_text_body(raw->body);
     if (!text) return std::nullopt;
-    return GenericItem{*key, TextValue{std::move(*text)}};
+    return GenericItem{row->key, TextValue{std::move(*text)}};
 }
 
 std::optional<Frame> frame_of_item(const GenericItem& item) {
     const auto utf8 = id3v2::TextEncoding::utf8;
-    if (const auto* named = std::get_if<NamedKey>(&item.key)) {
-        auto id = frame_of_key(*named);
-        if (!id) return std::nullopt;
+    if (std::holds_alternative<NamedKey>(item.key)) {
+        const Id3v2Field* row = kId3v2Fields.find(item.key);
+        if (!row) return std::nullopt;
         if (const auto* text = std::get_if<TextValue>(&item.value))
-            return Frame{std::string(*id), 0, id3v2::TextContent{utf8, text->text}};
+            return Frame{std::string(row->id), 0, id3v2::TextContent{utf8, text->text}};
         if (const auto* binary = std::get_if<BinaryValue>(&item.value))
-            return Frame{std::string(*id), 0, id3v2::RawContent{binary->bytes}};
+            return Frame{std::string(row->id), 0, id3v2::RawContent{binary->bytes}};
         return std::nullopt;
     }
     const std::string& name = std::get<std::string>(item.key);
@@ -130,7 +105,7 @@ id3v2::Tag generic_to_id3v2(const GenericTag& tag) {
     id3v2::Tag out;
     for (const GenericItem& item : tag.items())
         if (auto frame = frame_of_item(item)) out.frames.push_back(std::move(*frame));
-    const auto* extras = std::any_cast<Id3v2Extras>(&tag.extras);
+    const auto* extras = std::get_if<Id3v2Extras>(&tag.extras);
     if (!extras) return out;
     auto carry = [&](auto&& wanted) {
         for (const Frame& f : extras->carried)
@@ -143,7 +118,7 @@ id3v2::Tag generic_to_id3v2(const GenericTag& tag) {
 }
 
 void remove_carried_user_text(GenericTag& tag, std::string_view description) {
-    auto* extras = std::any_cast<Id3v2Extras>(&tag.extras);
+    auto* extras = std::get_if<Id3v2Extras>(&tag.extras);
     if (!extras) return;
     std::erase_if(extras->carried, [&](const Frame& f) {
         return f.id == "TXXX" && id3v2::user_frame_description(f) == description;

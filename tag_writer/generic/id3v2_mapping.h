@@ -1,10 +1,31 @@
 #pragma once
 
 #include "core/result.h"
+#include "generic/field_table.h"
 #include "generic/generic_tag.h"
 #include "tags/id3v2/frame.h"
 
 namespace tw {
+
+// A frame that a named key maps to, and how its body reads as an item: the
+// text of a text frame, or the whole body of a frame with no text form.
+struct Id3v2Field {
+    enum class Body { text, binary };
+    NamedKey key;
+    std::string_view id;
+    Body body = Body::text;
+};
+
+inline constexpr FieldTable kId3v2Fields{std::array{
+    Id3v2Field{NamedKey::title, "TIT2"},
+    Id3v2Field{NamedKey::artist, "TPE1"},
+    Id3v2Field{NamedKey::album, "TALB"},
+    Id3v2Field{NamedKey::year, "TDRC"},
+    Id3v2Field{NamedKey::genre, "TCON"},
+    Id3v2Field{NamedKey::integer_bpm, "TBPM"},
+    Id3v2Field{NamedKey::rating, "POPM", Id3v2Field::Body::binary},
+    Id3v2Field{NamedKey::podcast_keywords, "TKWD"},
+}};
 
 // ID3v2 frames as generic items. Frames with a named key and user text or URL
 // frames with a description become items; every other frame is carried over

@@ -1,6 +1,5 @@
 #include "generic/mp4_mapping.h"
 
-#include <array>
 #include <charconv>
 #include <utility>
 
@@ -15,23 +14,6 @@ using mp4::FourCC;
 using mp4::FreeformIdent;
 using mp4::Item;
 
-// What the reader saw: the items in file order and, for each, the generic
-// item it became (none for an item carried over).
-struct Mp4Extras {
-    std::vector<Item> read;
-    std::vector<std::optional<GenericItem>> expressed;
-};
-
-using KeyName = std::pair<NamedKey, std::string_view>;
-// Item keys as text: codes in Latin-1 read as UTF-8 ("\xC2\xA9" is the sign ©).
-constexpr std::array kNamedKeys = {
-    KeyName{NamedKey::title, "\xC2\xA9nam"},   KeyName{NamedKey::artist, "\xC2\xA9" "ART"},
-    KeyName{NamedKey::album, "\xC2\xA9" "alb"}, KeyName{NamedKey::year, "\xC2\xA9" "day"},
-    KeyName{NamedKey::comment, "\xC2\xA9" "cmt"}, KeyName{NamedKey::genre, "\xC2\xA9gen"},
-    KeyName{NamedKey::integer_bpm, "tmpo"},      KeyName{NamedKey::bpm, "----:com.apple.iTunes:BPM"},
-    KeyName{NamedKey::rating, "rate"},           KeyName{NamedKey::podcast_keywords, "keyw"},
-};
-
 constexpr std::string_view kFreeformPrefix = "----:";
 
 // The key text of an item, or none when no key could name it again.
@@ -43,12 +25,6 @@ std::optional<std::string> key_text(const mp4::Identity& identity) {
         !is_valid_utf8(freeform.name))
         return std::nullopt;
     return std::string(kFreeformPrefix) + freeform.mean + ":" + freeform.name;
-}
-
-GenericKey generic_key(const std::string& text) {
-    for (auto [key, name] : kNamedKeys)
-        if (equals_ignoring_ascii_case(name, text)) return key;
-    return text;
 }
 
 // The text of an item whose values are all UTF-8 text, several joined by zero characters.
@@ -84,7 +60,7 @@ std::optional<GenericItem> expressed_as(const Item& item) {
     auto key = key_text(item.identity);
     auto text = text_of(item);
     if (!key || !text) return std::nullopt;
-    return GenericItem{generic_key(*key), TextValue{std::move(*text)}};
+    return GenericItem{kMp4Fields.key_ignoring_case(*key), TextValue{std::move(*text)}};
 }
 
 // The identity a key text names: "----:" mean ":" name, or four characters
@@ -107,12 +83,9 @@ std::optional<mp4::Identity> identity_of_text(std::string_view key) {
 }
 
 std::optional<mp4::Identity> identity_of_key(const GenericKey& key) {
-    if (const auto* named = std::get_if<NamedKey>(&key)) {
-        for (auto [k, name] : kNamedKeys)
-            if (k == *named) return identity_of_text(name);
-        return std::nullopt;
-    }
-    return identity_of_text(std::get<std::string>(key));
+    auto text = kMp4Fields.name_of(key);
+    if (!text) return std::nullopt;
+    return identity_of_text(*text);
 }
 
 // A decimal text that fits an unsigned 32-bit integer.
@@ -167,7 +140,7 @@ GenericTag mp4_to_generic(const mp4::ItemList& list) {
 
 mp4::ItemList generic_to_mp4(const GenericTag& tag) {
     static const Mp4Extras kNothingRead;
-    const auto* found = std::any_cast<Mp4Extras>(&tag.extras);
+    const auto* found = std::get_if<Mp4Extras>(&tag.extras);
     const Mp4Extras& extras = found ? *found : kNothingRead;
 
     // Items are only ever removed from the tag or appended to it, so the read

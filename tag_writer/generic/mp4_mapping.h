@@ -1,9 +1,25 @@
 #pragma once
 
+#include "generic/field_table.h"
 #include "generic/generic_tag.h"
 #include "tags/mp4/item_list.h"
 
 namespace tw {
+
+// The MP4 items that named keys map to, by key text: a code in Latin-1 read
+// as UTF-8 ("\xC2\xA9" is the sign ©), or "----:" mean ":" name.
+inline constexpr FieldTable kMp4Fields{std::array{
+    FieldName{NamedKey::title, "\xC2\xA9nam"},
+    FieldName{NamedKey::artist, "\xC2\xA9" "ART"},
+    FieldName{NamedKey::album, "\xC2\xA9" "alb"},
+    FieldName{NamedKey::year, "\xC2\xA9" "day"},
+    FieldName{NamedKey::comment, "\xC2\xA9" "cmt"},
+    FieldName{NamedKey::genre, "\xC2\xA9gen"},
+    FieldName{NamedKey::integer_bpm, "tmpo"},
+    FieldName{NamedKey::bpm, "----:com.apple.iTunes:BPM"},
+    FieldName{NamedKey::rating, "rate"},
+    FieldName{NamedKey::podcast_keywords, "keyw"},
+}};
 
 // MP4 items as generic items. An item whose values are all UTF-8 text is
 // held under its key: a named key when its code (or "----:" mean ":" name)

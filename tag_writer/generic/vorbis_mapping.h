@@ -1,13 +1,22 @@
 #pragma once
 
+#include "generic/field_table.h"
 #include "generic/generic_tag.h"
 #include "tags/vorbis_comments.h"
 
 namespace tw {
 
+// The Vorbis comment fields that named keys map to, by field name.
+inline constexpr FieldTable kVorbisFields{std::array{
+    FieldName{NamedKey::title, "TITLE"},     FieldName{NamedKey::artist, "ARTIST"},
+    FieldName{NamedKey::album, "ALBUM"},     FieldName{NamedKey::year, "DATE"},
+    FieldName{NamedKey::comment, "COMMENT"}, FieldName{NamedKey::track_number, "TRACKNUMBER"},
+    FieldName{NamedKey::genre, "GENRE"},     FieldName{NamedKey::bpm, "BPM"},
+    FieldName{NamedKey::rating, "RATING"},
+}};
+
 // Vorbis comment fields as generic items: a field whose name matches a named
-// key's field name without regard to ASCII case (TITLE, ARTIST, ALBUM, DATE,
-// COMMENT, TRACKNUMBER, GENRE, BPM, RATING) is held under that key, every
+// key's field name without regard to ASCII case is held under that key, every
 // other field under its own name. Values that are not UTF-8 are kept as
 // binary items. The vendor string and the pictures ride along unchanged.
 GenericTag vorbis_to_generic(const VorbisComments& block);
