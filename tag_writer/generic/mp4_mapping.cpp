@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/text.h"
-#include "tags/mp4/item_writers.h"
+#include "tags/mp4/tempo.h"
 
 namespace tw {
 

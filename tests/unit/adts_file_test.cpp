@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "generic/id3v2_mapping.h"
-#include "roads/readers/generic_readers.h"
+#include "edit/readers/generic_readers.h"
 #include "save/file_image.h"
 #include "save/tag_save.h"
 #include "tags/id3v1.h"

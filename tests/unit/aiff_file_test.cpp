@@ -4,7 +4,7 @@
 
 #include "generic/aiff_text_mapping.h"
 #include "generic/id3v2_mapping.h"
-#include "roads/readers/generic_readers.h"
+#include "edit/readers/generic_readers.h"
 #include "save/file_image.h"
 #include "save/tag_save.h"
 #include "tags/id3v2/writer.h"

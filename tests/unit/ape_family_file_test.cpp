@@ -2,7 +2,7 @@
 // checks, and the APE tag, ID3v1 record and leading ID3v2 tag they carry.
 #include <gtest/gtest.h>
 
-#include "roads/readers/generic_readers.h"
+#include "edit/readers/generic_readers.h"
 #include "save/file_image.h"
 #include "save/tag_save.h"
 #include "tags/ape_tag.h"

@@ -5,7 +5,7 @@
 #include "containers/flac_file.h"
 #include "core/byte_reader.h"
 #include "generic/generic_tag.h"
-#include "roads/readers/generic_readers.h"
+#include "edit/readers/generic_readers.h"
 #include "save/file_image.h"
 #include "save/flac_comment_writer.h"
 #include "save/tag_save.h"

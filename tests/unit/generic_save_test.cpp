@@ -7,7 +7,7 @@
 #include "core/byte_reader.h"
 #include "generic/id3v2_mapping.h"
 #include "removal_pass.h"
-#include "roads/readers/generic_readers.h"
+#include "edit/readers/generic_readers.h"
 #include "save/content_check.h"
 #include "save/file_image.h"
 #include "save/tag_save.h"

@@ -9,7 +9,7 @@
 #include "containers/ogg_packets.h"
 #include "containers/ogg_page.h"
 #include "core/byte_reader.h"
-#include "roads/readers/generic_readers.h"
+#include "edit/readers/generic_readers.h"
 #include "save/file_image.h"
 #include "save/ogg_comment_writer.h"
 #include "save/ogg_header_pages.h"
