@@ -4,6 +4,7 @@
 
 #include "generic/aiff_text_mapping.h"
 #include "generic/id3v2_mapping.h"
+#include "edit/plan_edit.h"
 #include "edit/readers/generic_readers.h"
 #include "save/file_image.h"
 #include "save/tag_save.h"
@@ -58,10 +59,13 @@ Bytes id3v2_tag(std::string title, std::uint32_t padding) {
 
 Result<TaggedFile> read(const Bytes& bytes) { return read_aiff_generic(MemorySource(bytes)); }
 
+// The generic road's save of these tags, planned as a run plans it: the
+// planner reads the file again and the edit puts the given tags in place.
 Result<Bytes> save(const Bytes& original, const TaggedFile& file) {
     MemorySource source(original);
-    FileImage image(source);
-    TW_CHECK(save_tagged_file(file, image));
+    EditRequest request;
+    request.generic = [&](TaggedFile& read, const RoadRow&) { read.tags = file.tags; };
+    const FileImage image = TW_TRY(plan_edit(source, RoadRow{"", Road::generic, file.container}, request));
     return image.read_at(0, static_cast<std::size_t>(image.size()));
 }
 

@@ -2,6 +2,7 @@
 // checks, and the APE tag, ID3v1 record and leading ID3v2 tag they carry.
 #include <gtest/gtest.h>
 
+#include "edit/plan_edit.h"
 #include "edit/readers/generic_readers.h"
 #include "save/file_image.h"
 #include "save/tag_save.h"
@@ -84,10 +85,13 @@ Bytes ape_tag(std::vector<ApeItem> items) { return *render_ape_tag(ApeTag{2000, 
 
 Result<TaggedFile> read(Container c, const Bytes& bytes) { return read_ape_family_generic(MemorySource(bytes), c); }
 
+// The generic road's save of these tags, planned as a run plans it: the
+// planner reads the file again and the edit puts the given tags in place.
 Result<Bytes> save(const Bytes& original, const TaggedFile& file) {
     MemorySource source(original);
-    FileImage image(source);
-    TW_CHECK(save_tagged_file(file, image));
+    EditRequest request;
+    request.generic = [&](TaggedFile& read, const RoadRow&) { read.tags = file.tags; };
+    const FileImage image = TW_TRY(plan_edit(source, RoadRow{"", Road::generic, file.container}, request));
     return image.read_at(0, static_cast<std::size_t>(image.size()));
 }
 
