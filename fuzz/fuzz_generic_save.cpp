@@ -1,50 +1,52 @@
-// A whole generic-road edit on a file in memory: read the file as the
-// container its first byte picks, edit the editable tag, save into a file
-// image and read the image back. Every failure must be an error value.
+// A whole command edit on a file in memory, planned as a run plans it: the
+// first byte picks the container and whether its extension's own road (MPEG,
+// MP4, comment block) or the generic road reads it, the second byte the
+// command and its value; the image is then read back whole. Every failure
+// must be an error value.
 #include <cstdint>
 
-#include "roads/readers/generic_readers.h"
+#include "commands/commands.h"
 #include "disk/file_image.h"
+#include "edit/plan_edit.h"
+#include "edit/readers/generic_readers.h"
 #include "formats/tag_save.h"
 
 namespace {
+
 constexpr tw::Container kContainers[] = {
     tw::Container::mpeg, tw::Container::mp4, tw::Container::flac, tw::Container::vorbis,
     tw::Container::opus, tw::Container::speex, tw::Container::wav, tw::Container::aiff,
     tw::Container::aac, tw::Container::ape, tw::Container::musepack, tw::Container::wavpack,
 };
 
-tw::Result<tw::TaggedFile> read_as(const tw::ByteSource& s, tw::Container c) {
-    switch (c) {
-        case tw::Container::mpeg: return tw::read_mpeg_generic(s);
-        case tw::Container::mp4: return tw::read_mp4_generic(s);
-        case tw::Container::flac: return tw::read_flac_generic(s);
-        case tw::Container::vorbis:
-        case tw::Container::opus:
-        case tw::Container::speex: return tw::read_ogg_generic(s, c);
-        case tw::Container::wav: return tw::read_wav_generic(s);
-        case tw::Container::aiff: return tw::read_aiff_generic(s);
-        case tw::Container::aac: return tw::read_aac_generic(s);
-        default: return tw::read_ape_family_generic(s, c);
+// The container's row of the road table, one of its own road when asked and
+// there is one, else a generic row for it.
+tw::RoadRow row_for(tw::Container c, bool own_road) {
+    for (const tw::RoadRow& row : tw::road_table())
+        if (row.container == c && (row.road != tw::Road::generic) == own_road) return row;
+    return tw::RoadRow{"", tw::Road::generic, c};
+}
+
+tw::EditRequest request_for(std::uint8_t edit) {
+    const bool clear = edit & 4;
+    const bool other = edit & 8;
+    switch (edit % 4) {
+        case 0: return tw::bpm_edit(clear ? std::nullopt : std::optional<std::uint32_t>(other ? 40000 : 120));
+        case 1: return tw::rating_edit(static_cast<std::uint8_t>((edit >> 2) % 6));
+        case 2: return tw::genre_edit(clear ? std::nullopt : std::optional<std::string>(other ? "Rock" : "Deep House"));
+        default: return tw::tags_edit(clear ? std::nullopt : std::optional<std::string>("a; b"));
     }
 }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     const tw::Container container = kContainers[data[0] % std::size(kContainers)];
-    const std::uint8_t edit = data[1];
+    const bool own_road = (data[0] / std::size(kContainers)) % 2 == 1;
     tw::MemorySource source(tw::Bytes(data + 2, data + size));
-    auto file = read_as(source, container);
-    if (!file) return 0;
-    tw::GenericTag& tag = tw::editable_tag(*file);
-    tag.remove(tw::NamedKey::genre);
-    if (edit & 1) tag.add_text(tw::NamedKey::genre, "Deep House");
-    if (edit & 2) tag.add_text(std::string("----:com.apple.iTunes:TAGS"), "a; b");
-    if (edit & 4) tag.add_text(tw::NamedKey::integer_bpm, "120");
-    if (edit & 8) tag.remove(tw::NamedKey::rating);
-    tw::FileImage image(source);
-    if (!tw::save_tagged_file(*file, image)) return 0;
-    (void)image.read_at(0, static_cast<std::size_t>(image.size()));
+    auto image = tw::plan_edit(source, row_for(container, own_road), request_for(data[1]));
+    if (!image) return 0;
+    (void)image->read_at(0, static_cast<std::size_t>(image->size()));
     return 0;
 }

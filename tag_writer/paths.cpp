@@ -16,14 +16,4 @@ std::optional<std::string_view> path_extension(std::string_view path) {
     return ext;
 }
 
-bool extension_is(std::string_view path, std::string_view name) {
-    auto ext = path_extension(path);
-    return ext && equals_ignoring_ascii_case(*ext, name);
-}
-
-bool is_mp4_family_path(std::string_view path) {
-    return extension_is(path, "m4a") || extension_is(path, "mp4") || extension_is(path, "aac") ||
-           extension_is(path, "alac");
-}
-
 }  // namespace tw

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "arguments.h"
 #include "core/result.h"
+#include "edit/edit_request.h"
 #include "write_result.h"
 
 namespace tw {
@@ -15,6 +18,14 @@ Result<WriteResult> set_bpm(const std::string& path, const Arguments& args);
 Result<WriteResult> set_rating(const std::string& path, const Arguments& args);
 Result<WriteResult> set_genre(const std::string& path, const Arguments& args);
 Result<WriteResult> set_tags(const std::string& path, const Arguments& args);
+
+// The edit each command asks of a track, its value checked: what
+// edit_track carries out and plan_edit plans on bytes in memory. The rules
+// behind them are data in commands/field_rules.h.
+EditRequest bpm_edit(std::optional<std::uint32_t> bpm);
+EditRequest rating_edit(std::uint8_t stars);  // 0 clears
+EditRequest genre_edit(const std::optional<std::string>& genre);
+EditRequest tags_edit(const std::optional<std::string>& list);
 
 // Reads the command word and the track path and runs the command.
 Result<WriteResult> run_command(const Arguments& args);

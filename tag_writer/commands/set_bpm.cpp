@@ -1,10 +1,9 @@
 #include "commands/commands.h"
+#include "commands/field_rules.h"
 #include "commands/generic_edit.h"
+#include "edit/edit_track.h"
 #include "generic/generic_tag.h"
-#include "paths.h"
-#include "roads/generic_road.h"
-#include "roads/mp4_road.h"
-#include "tags/mp4/item_writers.h"
+#include "tags/mp4/tempo.h"
 
 namespace tw {
 
@@ -12,16 +11,43 @@ namespace {
 
 const char* const kFreeformBpm = "----:com.apple.iTunes:BPM";
 
-// The key the BPM is stored under. ID3v2 keeps it in TBPM and an APE tag in
-// an item "BPM", whatever the extension; elsewhere ".mp3" asks for the integer
-// key and every other extension for the text key.
-GenericKey bpm_key(const GenericTag& tag, const std::string& path) {
+// The MP4 road writes "tmpo" (left out when the BPM does not fit) and the
+// freeform text, whatever the BPM. On the generic road every BPM key goes.
+const CommandRules kRules{
+    .command = "set-bpm",
+    .mp4_items = FieldRule{{"tmpo", kFreeformBpm}, {"tmpo", kFreeformBpm}},
+    .generic_cleared = {NamedKey::bpm, NamedKey::integer_bpm, std::string("BPM"), std::string(kFreeformBpm)},
+};
+
+// The key the BPM is stored under on the generic road. ID3v2 keeps it in TBPM
+// and an APE tag in an item "BPM", whatever the extension; elsewhere ".mp3"
+// asks for the integer key and every other extension for the text key.
+GenericKey bpm_key(const GenericTag& tag, const RoadRow& row) {
     if (tag.format() == TagFormat::id3v2) return NamedKey::integer_bpm;
     if (tag.format() == TagFormat::ape) return std::string("BPM");
-    return extension_is(path, "mp3") ? NamedKey::integer_bpm : NamedKey::bpm;
+    return row.extension == "mp3" ? NamedKey::integer_bpm : NamedKey::bpm;
 }
 
 }  // namespace
+
+const CommandRules& set_bpm_rules() { return kRules; }
+
+EditRequest bpm_edit(std::optional<std::uint32_t> bpm) {
+    const std::optional<std::string> text = bpm ? std::optional(std::to_string(*bpm)) : std::nullopt;
+    EditRequest request;
+    request.mp4_items = [text](mp4::ItemList& list) { apply_to_items(*kRules.mp4_items, list, text); };
+    request.generic = [bpm](TaggedFile& file, const RoadRow& row) {
+        const StoreValue store = [&](GenericTag& tag) {
+            // An MP4 item list also takes the integer "tmpo", which is what most
+            // players show, ahead of the freeform text as the MP4 road writes them.
+            if (tag.format() == TagFormat::mp4_ilst && *bpm <= mp4::kMaxTempo)
+                store_text(tag, NamedKey::integer_bpm, std::to_string(*bpm));
+            return store_text(tag, bpm_key(tag, row), std::to_string(*bpm));
+        };
+        edit_generic_file(file, kRules.generic_cleared, bpm ? &store : nullptr);
+    };
+    return request;
+}
 
 Result<WriteResult> set_bpm(const std::string& path, const Arguments& args) {
     std::optional<std::uint32_t> bpm;
@@ -32,21 +58,7 @@ Result<WriteResult> set_bpm(const std::string& path, const Arguments& args) {
         bpm = static_cast<std::uint32_t>(*parsed);
     }
 
-    if (is_mp4_family_path(path)) {
-        TW_CHECK(mp4_road_bpm(path, bpm));
-    } else {
-        TaggedFile file = TW_TRY(read_track(path));
-        const StoreValue store = [&](GenericTag& tag) {
-            // An MP4 item list also takes the integer "tmpo", which is what most
-            // players show, ahead of the freeform text as the MP4 road writes them.
-            if (tag.format() == TagFormat::mp4_ilst && *bpm <= mp4::kMaxTempo)
-                store_text(tag, NamedKey::integer_bpm, std::to_string(*bpm));
-            return store_text(tag, bpm_key(tag, path), std::to_string(*bpm));
-        };
-        edit_generic_file(file, {NamedKey::bpm, NamedKey::integer_bpm, std::string("BPM"), std::string(kFreeformBpm)},
-                          bpm ? &store : nullptr);
-        TW_CHECK(save_track(file, path));
-    }
+    TW_CHECK(edit_track(path, bpm_edit(bpm)));
 
     WriteResult result;
     result.path = path;

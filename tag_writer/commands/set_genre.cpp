@@ -1,13 +1,39 @@
 #include "commands/commands.h"
+#include "commands/field_rules.h"
 #include "commands/generic_edit.h"
 #include "core/text.h"
+#include "edit/edit_track.h"
 #include "generic/generic_tag.h"
-#include "paths.h"
-#include "roads/generic_road.h"
-#include "roads/mp4_road.h"
 #include "tags/id3v1_genres.h"
 
 namespace tw {
+
+namespace {
+
+const CommandRules kRules{
+    .command = "set-genre",
+    .mp4_items = FieldRule{{"\xA9gen"}, {"\xA9gen"}},
+    .generic_cleared = {NamedKey::genre, std::string("GENRE")},
+};
+
+}  // namespace
+
+const CommandRules& set_genre_rules() { return kRules; }
+
+EditRequest genre_edit(const std::optional<std::string>& genre) {
+    EditRequest request;
+    request.mp4_items = [genre](mp4::ItemList& list) { apply_to_items(*kRules.mp4_items, list, genre); };
+    request.generic = [genre](TaggedFile& file, const RoadRow&) {
+        const StoreValue store = [&](GenericTag& tag) {
+            // An ID3v1 record holds a genre only as a number; a name the list lacks would
+            // become 255, no genre at all, so the record is left cleared and the name goes on.
+            if (tag.format() == TagFormat::id3v1 && id3v1_genre_byte(*genre) == 255) return false;
+            return store_text(tag, NamedKey::genre, *genre);
+        };
+        edit_generic_file(file, kRules.generic_cleared, genre ? &store : nullptr);
+    };
+    return request;
+}
 
 Result<WriteResult> set_genre(const std::string& path, const Arguments& args) {
     std::optional<std::string> genre;
@@ -16,19 +42,7 @@ Result<WriteResult> set_genre(const std::string& path, const Arguments& args) {
         if (!trimmed.empty()) genre = std::string(trimmed);
     }
 
-    if (is_mp4_family_path(path)) {
-        TW_CHECK(mp4_road_genre(path, genre));
-    } else {
-        TaggedFile file = TW_TRY(read_track(path));
-        const StoreValue store = [&](GenericTag& tag) {
-            // An ID3v1 record holds a genre only as a number; a name the list lacks would
-            // become 255, no genre at all, so the record is left cleared and the name goes on.
-            if (tag.format() == TagFormat::id3v1 && id3v1_genre_byte(*genre) == 255) return false;
-            return store_text(tag, NamedKey::genre, *genre);
-        };
-        edit_generic_file(file, {NamedKey::genre, std::string("GENRE")}, genre ? &store : nullptr);
-        TW_CHECK(save_track(file, path));
-    }
+    TW_CHECK(edit_track(path, genre_edit(genre)));
 
     WriteResult result;
     result.path = path;

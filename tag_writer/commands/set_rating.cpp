@@ -1,12 +1,9 @@
 #include "commands/commands.h"
+#include "commands/field_rules.h"
 #include "commands/generic_edit.h"
 #include "commands/id3v2_rating.h"
+#include "edit/edit_track.h"
 #include "generic/generic_tag.h"
-#include "paths.h"
-#include "roads/generic_road.h"
-#include "roads/mpeg_road.h"
-#include "roads/mp4_road.h"
-#include "roads/comment_roads.h"
 #include "tags/id3v2/writer.h"
 
 #ifndef CORVID_POPM_OWNER
@@ -18,6 +15,17 @@ namespace tw {
 namespace {
 
 const char* const kFreeformRating = "----:com.apple.iTunes:RATING";
+
+// The MPEG road's rule is code (commands/id3v2_rating.h): other players'
+// play counts stay. Besides its own field, the comment road clears the
+// iTunes-named field that the generic road writes into Vorbis comments (a
+// Speex file's), so that no old value stays behind for a reader to show.
+const CommandRules kRules{
+    .command = "set-rating",
+    .mp4_items = FieldRule{{"rate", kFreeformRating}, {"rate", kFreeformRating}},
+    .vorbis_comments = FieldRule{{"RATING", kFreeformRating}, {"RATING"}},
+    .generic_cleared = {NamedKey::rating, std::string("RATING"), std::string(kFreeformRating)},
+};
 
 // An ID3v2 tag on the generic road gets what the MPEG road writes: the rating
 // key's frame is POPM, which has no text form, so its item carries the frame
@@ -38,26 +46,28 @@ bool store_generic_rating(GenericTag& tag, std::uint8_t raw) {
     return in_field || in_freeform;
 }
 
-Result<void> write_rating(const std::string& path, bool write, std::uint8_t raw) {
-    if (extension_is(path, "mp3"))
-        return edit_mpeg_id3v2(path, [&](id3v2::Tag& tag) { rewrite_id3v2_rating(tag, write, raw); });
-    if (extension_is(path, "flac")) return comment_road_rating(path, CommentRoad::flac, write, raw);
-    if (extension_is(path, "ogg")) return comment_road_rating(path, CommentRoad::ogg_vorbis, write, raw);
-    if (extension_is(path, "opus")) return comment_road_rating(path, CommentRoad::opus, write, raw);
-    if (is_mp4_family_path(path)) return mp4_road_rating(path, write, raw);
-
-    TaggedFile file = TW_TRY(read_track(path));
-    // Other players' play counts stay, as on the MPEG road, with the new rating byte.
-    auto play_counts = take_generic_play_counts(file, write ? raw : 0);
-    const StoreValue store = [&](GenericTag& tag) { return store_generic_rating(tag, raw); };
-    edit_generic_file(file, {NamedKey::rating, std::string("RATING"), std::string(kFreeformRating)},
-                      write ? &store : nullptr);
-    remove_generic_rating_texts(file);
-    put_back_generic_play_counts(file, std::move(play_counts));
-    return save_track(file, path);
-}
-
 }  // namespace
+
+const CommandRules& set_rating_rules() { return kRules; }
+
+EditRequest rating_edit(std::uint8_t stars) {
+    const bool write = stars != 0;
+    const auto raw = static_cast<std::uint8_t>(stars * 51);
+    const std::optional<std::string> text = write ? std::optional(std::to_string(raw)) : std::nullopt;
+    EditRequest request;
+    request.mpeg_id3v2 = [write, raw](id3v2::Tag& tag) { rewrite_id3v2_rating(tag, write, raw); };
+    request.mp4_items = [text](mp4::ItemList& list) { apply_to_items(*kRules.mp4_items, list, text); };
+    request.vorbis_comments = [text](VorbisComments& block) { apply_to_comments(*kRules.vorbis_comments, block, text); };
+    request.generic = [write, raw](TaggedFile& file, const RoadRow&) {
+        // Other players' play counts stay, as on the MPEG road, with the new rating byte.
+        auto play_counts = take_generic_play_counts(file, write ? raw : 0);
+        const StoreValue store = [&](GenericTag& tag) { return store_generic_rating(tag, raw); };
+        edit_generic_file(file, kRules.generic_cleared, write ? &store : nullptr);
+        remove_generic_rating_texts(file);
+        put_back_generic_play_counts(file, std::move(play_counts));
+    };
+    return request;
+}
 
 Result<WriteResult> set_rating(const std::string& path, const Arguments& args) {
     auto value = TW_TRY(args.value());
@@ -66,15 +76,14 @@ Result<WriteResult> set_rating(const std::string& path, const Arguments& args) {
     if (!parsed) return fail(Error::with_context("Rating must be a number", parsed.error()));
     if (*parsed > 5) return fail("Rating must be between 0 and 5");
     const auto stars = static_cast<std::uint8_t>(*parsed);
-    const auto raw = static_cast<std::uint8_t>(stars * 51);
 
-    TW_CHECK(write_rating(path, stars != 0, raw));
+    TW_CHECK(edit_track(path, rating_edit(stars)));
 
     WriteResult result;
     result.path = path;
     if (stars != 0) {
         result.rating = stars;
-        result.rating_raw = raw;
+        result.rating_raw = static_cast<std::uint8_t>(stars * 51);
     }
     return result;
 }

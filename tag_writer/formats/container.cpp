@@ -66,22 +66,4 @@ bool container_accepts(Container c, TagFormat f) {
     return false;
 }
 
-std::optional<Container> container_from_extension(std::string_view extension) {
-    using P = std::pair<std::string_view, Container>;
-    static constexpr std::array table = {
-        P{"aac", Container::aac},   P{"aif", Container::aiff},     P{"afc", Container::aiff},
-        P{"aiff", Container::aiff}, P{"aifc", Container::aiff},    P{"ape", Container::ape},
-        P{"flac", Container::flac}, P{"mp1", Container::mpeg},     P{"mp2", Container::mpeg},
-        P{"mp3", Container::mpeg},  P{"mp4", Container::mp4},      P{"m4a", Container::mp4},
-        P{"m4b", Container::mp4},   P{"m4p", Container::mp4},      P{"m4r", Container::mp4},
-        P{"m4v", Container::mp4},   P{"3gp", Container::mp4},      P{"mpc", Container::musepack},
-        P{"mp+", Container::musepack}, P{"mpp", Container::musepack}, P{"opus", Container::opus},
-        P{"ogg", Container::vorbis}, P{"spx", Container::speex},  P{"wav", Container::wav},
-        P{"wave", Container::wav},  P{"wv", Container::wavpack},
-    };
-    for (auto [ext, c] : table)
-        if (equals_ignoring_ascii_case(ext, extension)) return c;
-    return std::nullopt;
-}
-
 }  // namespace tw

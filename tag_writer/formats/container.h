@@ -19,7 +19,4 @@ TagFormat primary_tag_format(Container c);
 // Musepack files is accepted only without frames; the writer checks that.)
 bool container_accepts(Container c, TagFormat format);
 
-// The container named by a path's extension on the generic road.
-std::optional<Container> container_from_extension(std::string_view extension);
-
 }  // namespace tw

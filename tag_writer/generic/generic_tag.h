@@ -62,9 +62,6 @@ private:
 struct TaggedFile {
     Container container;
     std::vector<GenericTag> tags;
-    // The handle the file was read through: it holds the track's lock and
-    // its record of failed reads until the save is done.
-    std::shared_ptr<const FileSource> track = nullptr;
 };
 
 // The tag to edit: the primary format's tag, else the first tag, else a new

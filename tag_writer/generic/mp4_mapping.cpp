@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/text.h"
-#include "tags/mp4/item_writers.h"
+#include "tags/mp4/tempo.h"
 
 namespace tw {
 

@@ -5,8 +5,9 @@
 #include "core/byte_writer.h"
 #include "generic/aiff_text_mapping.h"
 #include "generic/id3v2_mapping.h"
-#include "roads/readers/generic_readers.h"
 #include "disk/file_image.h"
+#include "edit/plan_edit.h"
+#include "edit/readers/generic_readers.h"
 #include "formats/tag_save.h"
 #include "tags/id3v2/writer.h"
 
@@ -59,10 +60,13 @@ Bytes id3v2_tag(std::string title, std::uint32_t padding) {
 
 Result<TaggedFile> read(const Bytes& bytes) { return read_aiff_generic(MemorySource(bytes)); }
 
+// The generic road's save of these tags, planned as a run plans it: the
+// planner reads the file again and the edit puts the given tags in place.
 Result<Bytes> save(const Bytes& original, const TaggedFile& file) {
     MemorySource source(original);
-    FileImage image(source);
-    TW_CHECK(save_tagged_file(file, image));
+    EditRequest request;
+    request.generic = [&](TaggedFile& read, const RoadRow&) { read.tags = file.tags; };
+    const FileImage image = TW_TRY(plan_edit(source, RoadRow{"", Road::generic, file.container}, request));
     return image.read_at(0, static_cast<std::size_t>(image.size()));
 }
 

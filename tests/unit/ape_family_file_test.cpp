@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/byte_writer.h"
-#include "roads/readers/generic_readers.h"
 #include "disk/file_image.h"
+#include "edit/plan_edit.h"
+#include "edit/readers/generic_readers.h"
 #include "formats/tag_save.h"
 #include "tags/ape_tag.h"
 #include "tags/id3v1.h"
@@ -85,10 +86,13 @@ Bytes ape_tag(std::vector<ApeItem> items) { return *render_ape_tag(ApeTag{2000, 
 
 Result<TaggedFile> read(Container c, const Bytes& bytes) { return read_ape_family_generic(MemorySource(bytes), c); }
 
+// The generic road's save of these tags, planned as a run plans it: the
+// planner reads the file again and the edit puts the given tags in place.
 Result<Bytes> save(const Bytes& original, const TaggedFile& file) {
     MemorySource source(original);
-    FileImage image(source);
-    TW_CHECK(save_tagged_file(file, image));
+    EditRequest request;
+    request.generic = [&](TaggedFile& read, const RoadRow&) { read.tags = file.tags; };
+    const FileImage image = TW_TRY(plan_edit(source, RoadRow{"", Road::generic, file.container}, request));
     return image.read_at(0, static_cast<std::size_t>(image.size()));
 }
 

@@ -6,8 +6,10 @@
 #include "formats/flac/flac_file.h"
 #include "core/byte_reader.h"
 #include "generic/generic_tag.h"
-#include "roads/readers/generic_readers.h"
+#include "commands/commands.h"
 #include "disk/file_image.h"
+#include "edit/plan_edit.h"
+#include "edit/readers/generic_readers.h"
 #include "formats/flac/flac_writer.h"
 #include "formats/tag_save.h"
 #include "tags/flac_picture.h"
@@ -288,23 +290,20 @@ TEST(FlacGenericSave, AnEmptyLeadingId3v2TagGoesAndOneWithFramesIsRefused) {
     const Bytes empty_id3 = B("ID3") + Bytes{4, 0, 0, 0, 0, 0, 16} + Bytes(16, 0);
     const Bytes id3_with_frame = B("ID3") + Bytes{4, 0, 0, 0, 0, 0, 20} + B("TIT2") + Bytes{0, 0, 0, 2, 0, 0, 3, 'x'} + Bytes(8, 0);
     const std::vector<Block> blocks = {blk(SI, 34), {VC, comment_body("enc", {"GENRE=Jazz"})}, blk(PAD, 64)};
+    const RoadRow generic_flac{"", Road::generic, Container::flac};
     {
         MemorySource src(empty_id3 + flac(blocks));
-        TaggedFile file = *read_flac_generic(src);
-        GenericTag& tag = editable_tag(file);
-        tag.remove(NamedKey::genre);
-        tag.add_text(NamedKey::genre, "Rock");
-        FileImage image(src);
-        ASSERT_TRUE(save_tagged_file(file, image));
-        Layout after = layout(read_all(image));
+        auto image = plan_edit(src, generic_flac, genre_edit("Rock"));
+        ASSERT_TRUE(image) << image.error().render();
+        Layout after = layout(read_all(*image));
         EXPECT_EQ(after.types, (std::vector<std::uint8_t>{SI, VC, PAD}));
         EXPECT_EQ(after.contents[1], comment_body("enc", {"GENRE=Rock"}));
     }
     {
         MemorySource src(id3_with_frame + flac(blocks));
-        TaggedFile file = *read_flac_generic(src);
-        FileImage image(src);
-        EXPECT_EQ(save_tagged_file(file, image).error().message, kFormatNotSupported);
+        EditRequest untouched;
+        untouched.generic = [](TaggedFile&, const RoadRow&) {};
+        EXPECT_EQ(plan_edit(src, generic_flac, untouched).error().message, kFormatNotSupported);
     }
 }
 

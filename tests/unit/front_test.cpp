@@ -8,6 +8,7 @@
 #include "arguments.h"
 #include "commands/commands.h"
 #include "commands/keyword_list.h"
+#include "edit/road_table.h"
 #include "paths.h"
 #include "usage.h"
 #include "write_result.h"
@@ -158,17 +159,22 @@ TEST(HelpAndVersion, OnlyAsTheOnlyArgument) {
     }
 }
 
-TEST(Paths, ExtensionsAndTheMp4Family) {
-    EXPECT_TRUE(is_mp4_family_path("Song.M4A"));
-    EXPECT_TRUE(is_mp4_family_path("/a/song.MP4"));
-    EXPECT_TRUE(is_mp4_family_path("x.Aac"));
-    EXPECT_TRUE(is_mp4_family_path("x.ALAC"));
-    for (const char* p : {"x.m4b", "x.m4r", "x.3gp", ".m4a", "/dir/.m4a", "m4a", "x.m4a.mp3", "/a.m4a/x"})
-        EXPECT_FALSE(is_mp4_family_path(p)) << p;
+TEST(Paths, ExtensionsPickTheirRoadRow) {
+    for (const char* p : {"Song.M4A", "/a/song.MP4", "x.Aac", "x.ALAC"})
+        EXPECT_EQ(road_row_for_path(p).road, Road::mp4_items) << p;
+    for (const char* p : {"x.m4b", "x.m4r", "x.3gp"}) {
+        EXPECT_EQ(road_row_for_path(p).road, Road::generic) << p;
+        EXPECT_EQ(road_row_for_path(p).container, Container::mp4) << p;
+    }
+    for (const char* p : {".m4a", "/dir/.m4a", "m4a", "/a.m4a/x", "x.xyz"}) {
+        EXPECT_EQ(road_row_for_path(p).road, Road::generic) << p;
+        EXPECT_EQ(road_row_for_path(p).container, std::nullopt) << p;
+    }
+    EXPECT_EQ(road_row_for_path("x.m4a.mp3").road, Road::mpeg_id3v2);
+    EXPECT_EQ(road_row_for_path("Track.MP3").container, Container::mpeg);
     EXPECT_EQ(path_extension("/dir.x/file"), std::nullopt);
     EXPECT_EQ(path_extension(".mp3"), std::nullopt);
     EXPECT_EQ(path_extension("a.tar.MP3"), std::optional<std::string_view>("MP3"));
-    EXPECT_TRUE(extension_is("Track.MP3", "mp3"));
 }
 
 TEST(KeywordList, NormalisesAndFlagsVinylRips) {

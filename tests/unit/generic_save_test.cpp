@@ -7,9 +7,10 @@
 #include "core/byte_reader.h"
 #include "generic/id3v2_mapping.h"
 #include "removal_pass.h"
-#include "roads/readers/generic_readers.h"
-#include "formats/content_check.h"
 #include "disk/file_image.h"
+#include "edit/plan_edit.h"
+#include "edit/readers/generic_readers.h"
+#include "formats/content_check.h"
 #include "formats/tag_save.h"
 #include "tags/ape_tag.h"
 #include "tags/id3v1.h"
@@ -182,6 +183,8 @@ TEST(EditableTag, PrefersThePrimaryFormatThenTheFirstTag) {
     EXPECT_EQ(editable_tag(both).format(), TagFormat::id3v2);
 }
 
+const RoadRow kGenericMpeg{"mp1", Road::generic, Container::mpeg};
+
 // An MPEG file with all three tags: the generic save rewrites the edited
 // ID3v2 tag at the front and leaves the end tags and the audio as they were.
 TEST(GenericSave, MpegFileKeepsWhatWasNotEdited) {
@@ -190,15 +193,16 @@ TEST(GenericSave, MpegFileKeepsWhatWasNotEdited) {
     const Bytes v1 = id3v1_record("V1", 17);
     const Bytes file = id3v2_tag({raw("TCON", text_body("Rock")), raw("PRIV", "p")}) + mpeg_audio() + ape + v1;
     MemorySource source(file);
-    auto tagged = read_mpeg_generic(source);
-    ASSERT_TRUE(tagged) << tagged.error().render();
-    ASSERT_EQ(tagged->tags.size(), 3u);
-    GenericTag& edited = editable_tag(*tagged);
-    edited.remove(NamedKey::genre);
-    edited.add_text(NamedKey::genre, "Deep House");
-
-    FileImage image(source);
-    ASSERT_TRUE(save_tagged_file(*tagged, image));
+    EditRequest request;
+    request.generic = [](TaggedFile& tagged, const RoadRow&) {
+        ASSERT_EQ(tagged.tags.size(), 3u);
+        GenericTag& edited = editable_tag(tagged);
+        edited.remove(NamedKey::genre);
+        edited.add_text(NamedKey::genre, "Deep House");
+    };
+    auto planned = plan_edit(source, kGenericMpeg, request);
+    ASSERT_TRUE(planned) << planned.error().render();
+    const FileImage& image = *planned;
     const Bytes out = read_all(image);
     const Bytes tail = mpeg_audio() + ape + v1;
     ASSERT_GT(out.size(), tail.size());
@@ -220,14 +224,14 @@ TEST(GenericSave, EndTagsAreEditedInPlaceAndRemovedWhenEmpty) {
     const Bytes ape = ape_tag({ApeItem{"Genre", ApeItem::Kind::text, false, B("Jazz")},
                                ApeItem{"Locked", ApeItem::Kind::text, true, B("ro")}});
     MemorySource source(mpeg_audio() + ape + v1);
-    auto tagged = read_mpeg_generic(source);
-    ASSERT_TRUE(tagged);
-    ASSERT_EQ(tagged->tags.size(), 2u);  // APE first, then ID3v1
-    for (auto& t : tagged->tags) t.remove(NamedKey::genre);
-
-    FileImage image(source);
-    ASSERT_TRUE(save_tagged_file(*tagged, image)) ;
-    const Bytes out = read_all(image);
+    EditRequest request;
+    request.generic = [](TaggedFile& tagged, const RoadRow&) {
+        ASSERT_EQ(tagged.tags.size(), 2u);  // APE first, then ID3v1
+        for (auto& t : tagged.tags) t.remove(NamedKey::genre);
+    };
+    auto planned = plan_edit(source, kGenericMpeg, request);
+    ASSERT_TRUE(planned) << planned.error().render();
+    const Bytes out = read_all(*planned);
     // The ID3v1 record lost its only field and is gone; the APE tag keeps its
     // read-only item, which cannot be removed.
     const Bytes kept_ape = ape_tag({ApeItem{"Locked", ApeItem::Kind::text, true, B("ro")}});

@@ -8,7 +8,8 @@
 #include "tags/mp4/item_list.h"
 #include "tags/mp4/item_parser.h"
 #include "tags/mp4/item_renderer.h"
-#include "tags/mp4/item_writers.h"
+#include "commands/commands.h"
+#include "tags/mp4/tempo.h"
 
 namespace tw::mp4 {
 namespace {
@@ -197,7 +198,7 @@ TEST(Mp4ItemList, RemovalKeepsTheOrderOfTheRest) {
     EXPECT_EQ(list.items, (std::vector<Item>{b, c, text_item(fourcc("aaaa"), "new")}));
 }
 
-TEST(Mp4ItemWriters, ReplaceTheirItemsAndLeaveTheRest) {
+TEST(Mp4CommandRules, ReplaceTheirItemsAndLeaveTheRest) {
     const Item a = text_item(fourcc("\xA9nam"), "A"), b = text_item(fourcc("keyw"), "B");
     const Item old_tempo{kTempo, {SignedInt{99}}, {}};
     auto tempo = [](std::int32_t v) { return Item{kTempo, {SignedInt{v, 2}}, {}}; };
@@ -206,10 +207,10 @@ TEST(Mp4ItemWriters, ReplaceTheirItemsAndLeaveTheRest) {
     const Item genre = text_item(fourcc("\xA9gen"), "Jazz");
     const Item tags = text_item(mp4_freeform_ident("TAGS"), "x"), tag = text_item(mp4_freeform_ident("TAG"), "y"),
                keywords = text_item(mp4_freeform_ident("KEYWORDS"), "z");
-    auto bpm = [](std::optional<std::uint32_t> v) { return [v](ItemList& l) { write_mp4_bpm(v, l); }; };
-    auto rate = [](bool w, std::uint8_t r) { return [w, r](ItemList& l) { write_mp4_rating(w, r, l); }; };
-    auto gen = [](std::optional<std::string> g) { return [g](ItemList& l) { write_mp4_genre(g, l); }; };
-    auto kw = [](std::optional<std::string> k) { return [k](ItemList& l) { write_mp4_tags(k, l); }; };
+    auto bpm = [](std::optional<std::uint32_t> v) { return bpm_edit(v).mp4_items; };
+    auto rate = [](std::uint8_t stars) { return rating_edit(stars).mp4_items; };
+    auto gen = [](std::optional<std::string> g) { return genre_edit(g).mp4_items; };
+    auto kw = [](std::optional<std::string> k) { return tags_edit(k).mp4_items; };
 
     struct Case {
         const char* what;
@@ -225,9 +226,9 @@ TEST(Mp4ItemWriters, ReplaceTheirItemsAndLeaveTheRest) {
          {text_item(kBpm, "32768")}},
         {"nor has the largest bpm", bpm(4294967295u), {}, {text_item(kBpm, "4294967295")}},
         {"bpm cleared", bpm(std::nullopt), {a, old_tempo, text_item(kBpm, "99")}, {a}},
-        {"rating", rate(true, 204), {rating, a, lower_rating, text_item(mp4_freeform_ident("RATING"), "51")},
+        {"rating", rate(4), {rating, a, lower_rating, text_item(mp4_freeform_ident("RATING"), "51")},
          {a, lower_rating, text_item(fourcc("rate"), "204"), text_item(mp4_freeform_ident("RATING"), "204")}},
-        {"rating 0 only clears", rate(false, 0), {rating, a}, {a}},
+        {"rating 0 only clears", rate(0), {rating, a}, {a}},
         {"genre", gen("Deep House"), {genre, a, genre}, {a, text_item(fourcc("\xA9gen"), "Deep House")}},
         {"no genre on an empty list", gen(std::nullopt), {}, {}},
         {"tags keep keyw", kw("a; b"), {tags, b, tag, keywords}, {b, text_item(mp4_freeform_ident("TAGS"), "a; b")}},

@@ -10,10 +10,10 @@
 #include "formats/ogg/ogg_packets.h"
 #include "formats/ogg/ogg_page.h"
 #include "core/byte_reader.h"
-#include "roads/readers/generic_readers.h"
 #include "disk/file_image.h"
-#include "formats/ogg/ogg_writer.h"
+#include "edit/readers/generic_readers.h"
 #include "formats/ogg/ogg_header_pages.h"
+#include "formats/ogg/ogg_writer.h"
 
 namespace tw {
 namespace {

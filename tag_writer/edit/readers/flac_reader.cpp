@@ -1,7 +1,7 @@
 #include "formats/flac/flac_file.h"
 #include "generic/id3v2_mapping.h"
 #include "generic/vorbis_mapping.h"
-#include "roads/readers/generic_readers.h"
+#include "edit/readers/generic_readers.h"
 
 namespace tw {
 

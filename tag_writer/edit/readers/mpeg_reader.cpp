@@ -2,7 +2,7 @@
 #include "generic/ape_mapping.h"
 #include "generic/id3v1_mapping.h"
 #include "generic/id3v2_mapping.h"
-#include "roads/readers/generic_readers.h"
+#include "edit/readers/generic_readers.h"
 
 namespace tw {
 

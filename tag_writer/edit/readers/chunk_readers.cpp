@@ -5,7 +5,7 @@
 #include "generic/aiff_text_mapping.h"
 #include "generic/id3v2_mapping.h"
 #include "generic/riff_info_mapping.h"
-#include "roads/readers/generic_readers.h"
+#include "edit/readers/generic_readers.h"
 
 namespace tw {
 

@@ -1,6 +1,6 @@
 #include "formats/ogg/ogg_file.h"
 #include "generic/vorbis_mapping.h"
-#include "roads/readers/generic_readers.h"
+#include "edit/readers/generic_readers.h"
 
 namespace tw {
 

@@ -1,6 +1,6 @@
 #include "formats/mp4/mp4_file.h"
 #include "generic/mp4_mapping.h"
-#include "roads/readers/generic_readers.h"
+#include "edit/readers/generic_readers.h"
 
 namespace tw {
 

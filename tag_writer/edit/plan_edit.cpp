@@ -1,0 +1,124 @@
+#include "edit/plan_edit.h"
+
+#include "formats/flac/flac_file.h"
+#include "formats/mp4/mp4_file.h"
+#include "formats/mpeg/mpeg_file.h"
+#include "formats/ogg/ogg_file.h"
+#include "edit/readers/generic_readers.h"
+#include "formats/content_check.h"
+#include "formats/flac/flac_writer.h"
+#include "formats/mp4/mp4_writer.h"
+#include "formats/ogg/ogg_writer.h"
+#include "formats/tag_save.h"
+
+namespace tw {
+
+namespace {
+
+// The file's own ID3v2 tag (an empty one when it has none) is edited and
+// written back with the file's ID3v1 and APE tags as they were.
+Result<FileImage> plan_mpeg_id3v2(const ByteSource& source, const EditRequest& request) {
+    MpegFile mpeg = TW_TRY(read_mpeg_file(source));
+    id3v2::Tag tag = mpeg.id3v2 ? std::move(mpeg.id3v2->tag) : id3v2::Tag{};
+    request.mpeg_id3v2(tag);
+
+    FileImage image(source);
+    TW_CHECK(write_id3v2(image, tag));
+    if (mpeg.end_tags.id3v1) TW_CHECK(write_id3v1(image, *mpeg.end_tags.id3v1));
+    if (mpeg.end_tags.ape) TW_CHECK(write_ape(image, *mpeg.end_tags.ape));
+    return image;
+}
+
+// The file's item list (an empty one when it has none) is edited and saved.
+Result<FileImage> plan_mp4_items(const ByteSource& source, const EditRequest& request) {
+    Mp4File file = TW_TRY(read_mp4_file(source));
+    mp4::ItemList list = file.items ? std::move(*file.items) : mp4::ItemList{};
+    request.mp4_items(list);
+
+    FileImage image(source);
+    TW_CHECK(write_mp4_item_list(image, list));
+    return image;
+}
+
+// The file's own comment block, read with the reader of the row's container.
+// A FLAC file without one gets an empty block (empty vendor) that still
+// carries the file's pictures, so that they are written back.
+Result<VorbisComments> read_comment_block(const ByteSource& source, std::optional<Container> container) {
+    switch (container.value_or(Container::mpeg)) {
+        case Container::flac: return TW_TRY(read_flac_file(source)).comments;
+        case Container::vorbis:
+        case Container::opus: return TW_TRY(read_ogg_file(source, *container)).comments;
+        default: return fail(kFormatNotSupported);
+    }
+}
+
+// The edited block is written by the writer of the container recognised
+// from the content.
+Result<FileImage> plan_vorbis_comments(const ByteSource& source, const RoadRow& row, const EditRequest& request) {
+    VorbisComments block = TW_TRY(read_comment_block(source, row.container));
+    request.vorbis_comments(block);
+
+    FileImage image(source);
+    const Container c = TW_TRY(detect_container(image));
+    switch (c) {
+        case Container::flac: TW_CHECK(write_flac_comments(image, block)); break;
+        case Container::vorbis:
+        case Container::opus:
+        case Container::speex: TW_CHECK(write_ogg_comments(image, block, c)); break;
+        default: return fail(kFormatNotSupported);
+    }
+    return image;
+}
+
+// Every tag of the file, read by the reader of the row's container.
+Result<TaggedFile> read_tagged_file(const ByteSource& source, std::optional<Container> container) {
+    if (!container) return fail(kNoFormat);
+    switch (*container) {
+        case Container::mpeg: return read_mpeg_generic(source);
+        case Container::mp4: return read_mp4_generic(source);
+        case Container::flac: return read_flac_generic(source);
+        case Container::vorbis:
+        case Container::opus:
+        case Container::speex: return read_ogg_generic(source, *container);
+        case Container::wav: return read_wav_generic(source);
+        case Container::aiff: return read_aiff_generic(source);
+        case Container::aac: return read_aac_generic(source);
+        case Container::ape:
+        case Container::musepack:
+        case Container::wavpack: return read_ape_family_generic(source, *container);
+    }
+    return fail(kNoFormat);
+}
+
+Result<FileImage> plan_generic(const ByteSource& source, const RoadRow& row, const EditRequest& request) {
+    TaggedFile file = TW_TRY(read_tagged_file(source, row.container));
+    request.generic(file, row);
+
+    FileImage image(source);
+    TW_CHECK(save_tagged_file(file, image));
+    return image;
+}
+
+}  // namespace
+
+Road road_of(const RoadRow& row, const EditRequest& request) {
+    switch (row.road) {
+        case Road::mpeg_id3v2: return request.mpeg_id3v2 ? row.road : Road::generic;
+        case Road::mp4_items: return request.mp4_items ? row.road : Road::generic;
+        case Road::vorbis_comments: return request.vorbis_comments ? row.road : Road::generic;
+        case Road::generic: return Road::generic;
+    }
+    return Road::generic;
+}
+
+Result<FileImage> plan_edit(const ByteSource& source, const RoadRow& row, const EditRequest& request) {
+    switch (road_of(row, request)) {
+        case Road::mpeg_id3v2: return plan_mpeg_id3v2(source, request);
+        case Road::mp4_items: return plan_mp4_items(source, request);
+        case Road::vorbis_comments: return plan_vorbis_comments(source, row, request);
+        case Road::generic: return plan_generic(source, row, request);
+    }
+    return fail(kFormatNotSupported);
+}
+
+}  // namespace tw

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/byte_source.h"
+#include "core/result.h"
+#include "edit/edit_request.h"
+#include "edit/road_table.h"
+#include "disk/file_image.h"
+
+namespace tw {
+
+// Plans an edit: reads the track from `source` the way the road of `row`
+// (see road_of) reads it, applies the request's edit for that road, and
+// renders the new file as an image over `source`. Nothing is written; the
+// image reads through to `source`, which must outlive it. Every failure of
+// the read or the render is returned, and the image is then dropped.
+Result<FileImage> plan_edit(const ByteSource& source, const RoadRow& row, const EditRequest& request);
+
+}  // namespace tw

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "formats/container.h"
+#include "core/byte_source.h"
+
+namespace tw {
+
+// How an edit reaches a track's tag. Three roads edit one tag format in its
+// own model, field by field; the generic road edits every tag of the file
+// through the generic tag. A command without a rule for a row's road takes
+// the generic road.
+enum class Road {
+    mpeg_id3v2,       // the ID3v2 tag of an MPEG file, its ID3v1 and APE tags kept as they are
+    mp4_items,        // the item list of an MP4 file
+    vorbis_comments,  // the comment block of a FLAC, Ogg Vorbis or Opus file
+    generic,
+};
+
+// One extension: the road of the commands that have a rule for it, and the
+// container its generic road reads (none: the generic road refuses the file).
+struct RoadRow {
+    std::string_view extension;
+    Road road = Road::generic;
+    std::optional<Container> container;
+};
+
+// Every extension this program knows, compared without regard to ASCII case.
+std::span<const RoadRow> road_table();
+
+// The row of the path's extension; a path of another extension, or of none,
+// gets the generic road without a container (the read fails with kNoFormat
+// once the track is open).
+RoadRow road_row_for_path(std::string_view path);
+
+// How a road opens the track. Every road opens it once, locked (the lock
+// holds until the save is done). `names_open_failure`: the failure to open
+// reads "Unable to open PATH for writing: ..." rather than the bare system
+// error. `opens_again_to_save`: the save goes through a second handle, opened
+// for reading and writing after the edit is planned (its failure is bare).
+struct RoadOpening {
+    FileSource::Mode mode;
+    bool names_open_failure;
+    bool opens_again_to_save;
+};
+
+const RoadOpening& road_opening(Road road);
+
+}  // namespace tw
