@@ -1,6 +1,7 @@
 #include "generic/id3v1_mapping.h"
 
-#include "core/text.h"
+#include <string>
+
 #include "tags/id3v1_genres.h"
 
 namespace tw {
@@ -49,7 +50,8 @@ Result<GenericTag> id3v1_to_generic(ByteView record) {
     Id3v1Tag v1 = TW_TRY(parse_id3v1(record));
     GenericTag out(TagFormat::id3v1);
     for (const Id3v1Field& field : kId3v1Fields.rows())
-        if (std::string text = field.read(v1); !text.empty()) out.items().push_back(GenericItem{field.key, TextValue{text}});
+        if (std::string text = field.read(v1); !text.empty())
+            out.items().push_back(GenericItem{field.key, TextValue{text}});
     out.extras = Id3v1Extras{Bytes(record.begin(), record.end())};
     out.mark_as_read();
     return out;
