@@ -11,6 +11,7 @@
 #include "save/content_check.h"
 #include "save/file_image.h"
 #include "save/tag_save.h"
+#include "support/bytes.h"
 #include "tags/ape_tag.h"
 #include "tags/id3v1.h"
 #include "tags/id3v2/writer.h"
@@ -18,16 +19,7 @@
 namespace tw {
 namespace {
 
-Bytes operator+(Bytes a, const Bytes& b) {
-    append(a, b);
-    return a;
-}
-Bytes B(std::string_view s) { return to_bytes(s); }
-// A literal with zero bytes inside, taken whole.
-template <std::size_t N>
-Bytes L(const char (&s)[N]) {
-    return Bytes(s, s + N - 1);
-}
+using namespace tw::testing;
 
 // One MPEG-1 layer III frame header followed by silence.
 Bytes mpeg_audio() { return Bytes{0xFF, 0xFB, 0x90, 0x64} + Bytes(200, 0); }

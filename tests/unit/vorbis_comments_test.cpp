@@ -3,28 +3,15 @@
 
 #include "core/byte_reader.h"
 #include "generic/vorbis_mapping.h"
+#include "support/flac_bytes.h"
+#include "support/vorbis_bytes.h"
 #include "tags/flac_picture.h"
 #include "tags/vorbis_comments.h"
 
 namespace tw {
 namespace {
 
-Bytes operator+(Bytes a, const Bytes& b) {
-    append(a, b);
-    return a;
-}
-Bytes B(std::string_view s) { return to_bytes(s); }
-Bytes le32(std::uint32_t v) {
-    Bytes out;
-    put_le32(out, v);
-    return out;
-}
-Bytes counted(std::string_view s) { return le32(static_cast<std::uint32_t>(s.size())) + B(s); }
-Bytes body(std::string_view vendor, const std::vector<std::string>& fields, std::uint32_t count_override = 0) {
-    Bytes out = counted(vendor) + le32(count_override ? count_override : static_cast<std::uint32_t>(fields.size()));
-    for (const auto& f : fields) out = out + counted(f);
-    return out;
-}
+using namespace tw::testing;
 
 std::vector<VorbisField> F(std::initializer_list<std::pair<const char*, const char*>> fields) {
     std::vector<VorbisField> out;
@@ -34,19 +21,12 @@ std::vector<VorbisField> F(std::initializer_list<std::pair<const char*, const ch
 
 // A 1x1 PNG header is all the picture code looks at.
 Bytes png(std::uint32_t w, std::uint32_t h) {
-    Bytes out = B("\x89PNG\r\n\x1a\n") + Bytes{0, 0, 0, 13} + B("IHDR");
-    put_be32(out, w);
-    put_be32(out, h);
-    return out + Bytes{8, 6, 0, 0, 0} + Bytes{0, 0, 0, 0};
+    return B("\x89PNG\r\n\x1a\n") + be32(13) + B("IHDR") + be32(w) + be32(h) + Bytes{8, 6, 0, 0, 0} +
+           Bytes{0, 0, 0, 0};
 }
 
 Bytes picture_structure(std::uint32_t type, std::string_view mime, const Bytes& data) {
-    FlacPicture p;
-    p.type = type;
-    p.mime = std::string(mime);
-    p.description = "d";
-    p.data = data;
-    return *render_flac_picture(p);
+    return testing::picture_structure({.type = type, .mime = mime, .description = "d"}, data);
 }
 
 TEST(VorbisBody, ParsesLenientlyAndRendersOnlyFieldsWithValues) {
@@ -56,12 +36,12 @@ TEST(VorbisBody, ParsesLenientlyAndRendersOnlyFieldsWithValues) {
         std::vector<VorbisField> fields;
     };
     const std::vector<Case> cases = {
-        {"plain", body("v", {"TITLE=a=b", "x="}), F({{"TITLE", "a=b"}, {"x", ""}})},
-        {"field without '=' skipped", body("v", {"JUNK", "A=1"}), F({{"A", "1"}})},
-        {"count beyond the data", body("v", {"A=1"}, 1000), F({{"A", "1"}})},
-        {"field length beyond the data", body("v", {"A=1"}) + le32(99) + B("B=2"), F({{"A", "1"}})},
+        {"plain", comment_body("v", {"TITLE=a=b", "x="}), F({{"TITLE", "a=b"}, {"x", ""}})},
+        {"field without '=' skipped", comment_body("v", {"JUNK", "A=1"}), F({{"A", "1"}})},
+        {"count beyond the data", comment_body("v", {"A=1"}, 1000), F({{"A", "1"}})},
+        {"field length beyond the data", comment_body("v", {"A=1"}) + le32(99) + B("B=2"), F({{"A", "1"}})},
         {"no count at all", counted("v"), {}},
-        {"binary after the last field (Opus)", body("v", {"A=1"}) + Bytes{0x01, 0xFF, 0}, F({{"A", "1"}})},
+        {"binary after the last field (Opus)", comment_body("v", {"A=1"}) + Bytes{0x01, 0xFF, 0}, F({{"A", "1"}})},
     };
     for (const auto& c : cases) {
         auto parsed = parse_comment_body(c.bytes);
@@ -73,20 +53,20 @@ TEST(VorbisBody, ParsesLenientlyAndRendersOnlyFieldsWithValues) {
 
     // Empty values are neither written nor counted; names keep their case.
     VorbisComments block{"ignored", F({{"Title", "t"}, {"EMPTY", ""}, {"rating", "51"}}), {}};
-    EXPECT_EQ(*render_comment_body("vendor", block, false), body("vendor", {"Title=t", "rating=51"}));
+    EXPECT_EQ(*render_comment_body("vendor", block, false), comment_body("vendor", {"Title=t", "rating=51"}));
 }
 
 TEST(VorbisBody, PicturesBecomeTrailingPictureFieldsOnlyWhenAsked) {
     const Bytes pic = picture_structure(3, "image/png", png(1, 1));
     VorbisComments block{"", F({{"A", "1"}}), {pic}};
-    EXPECT_EQ(*render_comment_body("v", block, false), body("v", {"A=1"}));
+    EXPECT_EQ(*render_comment_body("v", block, false), comment_body("v", {"A=1"}));
     EXPECT_EQ(*render_comment_body("v", block, true),
-              body("v", {"A=1", "METADATA_BLOCK_PICTURE=" + base64_encode(pic)}));
+              comment_body("v", {"A=1", "METADATA_BLOCK_PICTURE=" + base64_encode(pic)}));
 }
 
 TEST(VorbisBody, VendorIsKeptOnlyWhenItIsUtf8) {
-    EXPECT_EQ(vendor_of_body(body("Xiph \xc3\xa9", {})), "Xiph \xc3\xa9");
-    EXPECT_EQ(vendor_of_body(body("bad \xff", {})), "");
+    EXPECT_EQ(vendor_of_body(comment_body("Xiph \xc3\xa9", {})), "Xiph \xc3\xa9");
+    EXPECT_EQ(vendor_of_body(comment_body("bad \xff", {})), "");
     EXPECT_EQ(vendor_of_body(Bytes{1, 0}), "");
 }
 
