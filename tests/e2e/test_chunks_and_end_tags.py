@@ -6,18 +6,9 @@ import os
 import unittest
 
 import independent  # first: it loads independent_chunks
+from cases import EDIT_CASES
 from harness import OWNER, WriterTestCase, fixture, read_bytes, run_writer
 
-COMMANDS = [
-    ("set-bpm", "0128", {"bpm": 128}),
-    ("set-bpm", None, {}),
-    ("set-rating", "3", {"rating": 3, "rating_raw": 153}),
-    ("set-rating", "0", {}),
-    ("set-genre", "\t Deep House\u00a0", {"genre": "Deep House"}),
-    ("set-genre", "   ", {}),
-    ("set-tags", " Vinyl ,  Jazz", {"tags": "Vinyl; Jazz", "is_vinyl_rip": True}),
-    ("set-tags", ",;/|", {}),
-]
 NOT_SUPPORTED = "Attempted to write a tag to a format that does not support it"
 FREEFORM_TAGS = "----:com.apple.iTunes:TAGS"
 FREEFORM_RATING = "----:com.apple.iTunes:RATING"
@@ -68,7 +59,7 @@ class ChunkContainers(WriterTestCase):
     def test_every_command_on_every_fixture(self):
         for name, edited in self.EDITED.items():
             before = independent.read_fields(chunks(name))
-            for command, value, reported in COMMANDS:
+            for command, value, reported in EDIT_CASES:
                 with self.subTest(fixture=name, command=command, value=value):
                     path = self.copy(chunks(name))
                     original = read_bytes(path)
@@ -222,7 +213,7 @@ class EndTagContainers(WriterTestCase):
     def test_every_command_on_every_fixture(self):
         for name, edited in self.EDITED.items():
             before = independent.read_fields(without_leading_id3v2(self, chunks(name)))
-            for command, value, reported in COMMANDS:
+            for command, value, reported in EDIT_CASES:
                 with self.subTest(fixture=name, command=command, value=value):
                     path = self.copy(chunks(name))
                     original = read_bytes(path)
