@@ -1,4 +1,5 @@
-// Vorbis comment bodies, picture fields, base64, and the generic mapping.
+// Vorbis comment bodies: their layout, the fields in them, and the picture
+// fields among them.
 #include <gtest/gtest.h>
 
 #include "core/byte_reader.h"
@@ -119,84 +120,6 @@ TEST(PictureFields, PictureFieldsAndCoverArtBecomePicturesAndBrokenOnesStayField
     EXPECT_EQ(from_cover->height, 480u);
     EXPECT_EQ(from_cover->depth, 32u);
     EXPECT_EQ(from_cover->data, cover);
-}
-
-TEST(FlacPictureStructure, RoundTripsAndRejectsTruncation) {
-    const Bytes bytes = picture_structure(6, "image/jpeg", B("JPEGDATA"));
-    auto parsed = parse_flac_picture(bytes);
-    ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->type, 6u);
-    EXPECT_EQ(parsed->description, "d");
-    EXPECT_EQ(*render_flac_picture(*parsed), bytes);
-    EXPECT_EQ(parse_flac_picture(ByteView(bytes).first(bytes.size() - 1)).error().message, kInvalidPicture);
-
-    // Size and depth from a JPEG start-of-frame segment; unknown data gets none.
-    const Bytes jpeg = Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC0, 0, 11, 8, 0, 20, 0, 30, 3, 0, 0, 0};
-    auto p = picture_from_image(jpeg, "");
-    EXPECT_EQ(p.mime, "image/jpeg");
-    EXPECT_EQ(std::tuple(p.width, p.height, p.depth), std::tuple(30u, 20u, 24u));
-    auto q = picture_from_image(B("??"), "");
-    EXPECT_EQ(std::tuple(q.mime, q.width, q.height), std::tuple(std::string(), 0u, 0u));
-}
-
-TEST(Base64, StandardAlphabetWithPadding) {
-    struct Case {
-        const char* plain;
-        const char* encoded;
-    };
-    for (const Case& c : {Case{"", ""}, Case{"f", "Zg=="}, Case{"fo", "Zm8="}, Case{"foo", "Zm9v"},
-                          Case{"foob", "Zm9vYg=="}, Case{"fooba", "Zm9vYmE="}, Case{"foobar", "Zm9vYmFy"}}) {
-        EXPECT_EQ(base64_encode(B(c.plain)), c.encoded);
-        EXPECT_EQ(base64_decode(c.encoded), B(c.plain));
-    }
-    EXPECT_EQ(base64_encode(Bytes{0xFB, 0xFF}), "+/8=");
-    EXPECT_EQ(base64_decode("Zm9v\r\nYmFy"), B("foobar"));
-    EXPECT_EQ(base64_decode("Zm8"), B("fo"));  // padding left off
-    for (const char* bad : {"Zm9v!", "Z", "Zg=a", "Zg===", "Z==="}) EXPECT_FALSE(base64_decode(bad)) << bad;
-}
-
-TEST(VorbisMapping, NamedFieldsIgnoreCaseAndEverythingElseKeepsItsName) {
-    VorbisComments block{"vendor",
-                         F({{"Title", "t"}, {"bpm", "120"}, {"Rating", "51"}, {"GENRE", "Rock"}, {"TAGS", "a"},
-                            {"----:com.apple.iTunes:TAGS", "b"}, {"date", "2001"}}),
-                         {B("PIC")}};
-    block.fields.push_back({"RAW", "\xff\xfe"});
-    GenericTag tag = vorbis_to_generic(block);
-    const std::vector<GenericItem> want = {
-        {NamedKey::title, TextValue{"t"}},
-        {NamedKey::bpm, TextValue{"120"}},
-        {NamedKey::rating, TextValue{"51"}},
-        {NamedKey::genre, TextValue{"Rock"}},
-        {std::string("TAGS"), TextValue{"a"}},
-        {std::string("----:com.apple.iTunes:TAGS"), TextValue{"b"}},
-        {NamedKey::year, TextValue{"2001"}},
-        {std::string("RAW"), BinaryValue{B("\xff\xfe")}},
-    };
-    EXPECT_EQ(tag.items(), want);
-
-    // Untouched, the fields come back exactly as read.
-    EXPECT_EQ(generic_to_vorbis(tag), block);
-
-    // Edited: named keys take their upper-case names; vendor and pictures stay.
-    tag.remove(NamedKey::bpm);
-    tag.add_text(NamedKey::bpm, "99");
-    EXPECT_FALSE(tag.add_text(NamedKey::podcast_keywords, "x"));
-    VorbisComments written = generic_to_vorbis(tag);
-    EXPECT_EQ(written.vendor, "vendor");
-    EXPECT_EQ(written.pictures, block.pictures);
-    EXPECT_EQ(written.fields, (std::vector<VorbisField>{{"TITLE", "t"},
-                                                         {"RATING", "51"},
-                                                         {"GENRE", "Rock"},
-                                                         {"TAGS", "a"},
-                                                         {"----:com.apple.iTunes:TAGS", "b"},
-                                                         {"DATE", "2001"},
-                                                         {"RAW", "\xff\xfe"},
-                                                         {"BPM", "99"}}));
-
-    // A new tag has no vendor and no pictures.
-    GenericTag fresh(TagFormat::vorbis_comments);
-    fresh.add_text(NamedKey::rating, "204");
-    EXPECT_EQ(generic_to_vorbis(fresh), (VorbisComments{"", F({{"RATING", "204"}}), {}}));
 }
 
 }  // namespace
