@@ -7,18 +7,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$root/fuzz/corpus/fuzz_generic_save
 mkdir -p "$out"
-seed() {  # seed INDEX NAME FIXTURE
-  { printf "\\x$(printf %02x "$1")\\x0f"; cat "$root/tests/fixtures/$3"; } >"$out/$2"
-}
-seed 0 mpeg mpeg/all_three.mp3
-seed 1 mp4 mp4/tagged_faststart.m4a
-seed 2 flac flac_ogg/tagged.flac
-seed 3 vorbis flac_ogg/vorbis.ogg
-seed 4 opus flac_ogg/opus.opus
-seed 5 speex flac_ogg/speex.spx
-seed 6 wav chunks/id3.wav
-seed 7 aiff chunks/id3.aiff
-seed 8 aac chunks/tagged.aac
-seed 9 ape chunks/tagged.ape
-seed 10 musepack chunks/tagged.mpc
-seed 11 wavpack chunks/tagged.wv
+# In the order of the target's container list.
+seeds=(mpeg:mpeg/all_three.mp3 mp4:mp4/tagged_faststart.m4a flac:flac_ogg/tagged.flac
+       vorbis:flac_ogg/vorbis.ogg opus:flac_ogg/opus.opus speex:flac_ogg/speex.spx wav:chunks/id3.wav
+       aiff:chunks/id3.aiff aac:chunks/tagged.aac ape:chunks/tagged.ape musepack:chunks/tagged.mpc
+       wavpack:chunks/tagged.wv)
+for index in "${!seeds[@]}"; do
+  name=${seeds[$index]%%:*}
+  { printf "\\x$(printf %02x "$index")\\x0f"; cat "$root/tests/fixtures/${seeds[$index]#*:}"; } >"$out/$name"
+done
