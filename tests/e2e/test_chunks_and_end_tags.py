@@ -98,14 +98,8 @@ class ChunkContainers(WriterTestCase):
         self.assertEqual([c for c in after["chunks"] if c[0] in ("data", "SSND", "COMM", "fmt ")], audio)
 
     def check_id3v2(self, command, reported, before, after):
-        tag = after["id3v2"]
-        if tag is not None:
-            self.assertEqual(tag["version"][:2], (2, 4))
-            self.assertEqual(tag["padding"], 1024)
-        if command == "set-bpm":
-            want = [("TBPM", "", str(reported["bpm"]))] if "bpm" in reported else []
-            self.assertEqual(frames_of(after, "TBPM"), want)
-        elif command == "set-rating":
+        self.assert_id3v2_written(command, reported, after, frames_of)
+        if command == "set-rating":
             # What the MPEG road writes: our POPM frame (raw value, count 0), then TXXX "RATING";
             # another player's POPM that counts plays stays with its count and the new rating byte.
             raw = reported.get("rating_raw", 0)
@@ -127,7 +121,7 @@ class ChunkContainers(WriterTestCase):
             self.assertEqual(frames_of(after, "TXXX", FREEFORM_TAGS), want)
             # A TXXX "TAGS" frame (four-byte description, so no item) is cleared with the command's keys.
             self.assertEqual(frames_of(after, "TXXX", "TAGS"), [])
-        else:
+        elif command != "set-bpm":
             self.assertEqual(frames_of(after, "TXXX", "TAGS"), frames_of(before, "TXXX", "TAGS"))
         # Frames no command manages are carried over.
         for kept, description in (("PRIV", None), ("COMM", None), ("TIT2", None)):

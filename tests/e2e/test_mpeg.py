@@ -86,14 +86,9 @@ class MpegRoads(WriterTestCase):
             self.assertEqual(after["ape"], want)
             self.assertIsNone(after["id3v2"])
             return
+        self.assert_id3v2_written(command, reported, after, frames)
         tag = after["id3v2"]
-        if tag is not None:
-            self.assertEqual(tag["version"][:2], (2, 4))
-            self.assertEqual(tag["padding"], 1024)
-        if command == "set-bpm":
-            want = [("TBPM", "", str(reported["bpm"]))] if "bpm" in reported else []
-            self.assertEqual(frames(after, "TBPM"), want)
-        elif command == "set-rating":
+        if command == "set-rating":
             raw = reported.get("rating_raw", 0)
             # Another player's frame that counts plays stays, with the new rating byte.
             counted = [("POPM", owner, (raw, count)) for _, owner, (_, count) in frames(before, "POPM")
