@@ -48,6 +48,12 @@ def read_bytes(path):
         return f.read()
 
 
+# A suite run as root meets permission checks only as another user, through setpriv.
+needs_setpriv = unittest.skipUnless(os.geteuid() != 0 or os.access("/usr/bin/setpriv", os.X_OK), "needs setpriv")
+# The user of read-only runs: nobody when the suite runs as root (root may write anything).
+OTHER_USER = 65534 if os.geteuid() == 0 else None
+
+
 class WriterTestCase(unittest.TestCase):
     """A scratch folder per test, and the checks every run must pass."""
 
@@ -83,6 +89,25 @@ class WriterTestCase(unittest.TestCase):
         if path is not None and before is not None:
             self.assertEqual(read_bytes(path), before, "a failed run changed the file")
         self.assert_no_leftovers()
+
+    def assert_failures(self, cases):
+        """Each (argv, error line, path or None) run fails as assert_failure says."""
+        for args, line, path in cases:
+            with self.subTest(args=args):
+                before = read_bytes(path) if path else None
+                self.assert_failure(run_writer(*args), line, path, before)
+
+    def assert_id3v2_written(self, command, reported, after, frames):
+        """What each road leaves in an ID3v2 tag it writes: version 2.4 with 1024 bytes of
+        padding, and after set-bpm the TBPM frame the run reported, or none. `frames(view, id)`
+        lists a view's frames of one id."""
+        tag = after["id3v2"]
+        if tag is not None:
+            self.assertEqual(tag["version"][:2], (2, 4))
+            self.assertEqual(tag["padding"], 1024)
+        if command == "set-bpm":
+            want = [("TBPM", "", str(reported["bpm"]))] if "bpm" in reported else []
+            self.assertEqual(frames(after, "TBPM"), want)
 
     def assert_no_leftovers(self):
         stray = [n for n in os.listdir(self.tmp) if ".corvid-" in n]

@@ -6,18 +6,9 @@ import os
 import unittest
 
 import independent  # first: it loads independent_chunks
+from cases import EDIT_CASES
 from harness import OWNER, WriterTestCase, fixture, read_bytes, run_writer
 
-COMMANDS = [
-    ("set-bpm", "0128", {"bpm": 128}),
-    ("set-bpm", None, {}),
-    ("set-rating", "3", {"rating": 3, "rating_raw": 153}),
-    ("set-rating", "0", {}),
-    ("set-genre", "\t Deep House\u00a0", {"genre": "Deep House"}),
-    ("set-genre", "   ", {}),
-    ("set-tags", " Vinyl ,  Jazz", {"tags": "Vinyl; Jazz", "is_vinyl_rip": True}),
-    ("set-tags", ",;/|", {}),
-]
 NOT_SUPPORTED = "Attempted to write a tag to a format that does not support it"
 FREEFORM_TAGS = "----:com.apple.iTunes:TAGS"
 FREEFORM_RATING = "----:com.apple.iTunes:RATING"
@@ -68,7 +59,7 @@ class ChunkContainers(WriterTestCase):
     def test_every_command_on_every_fixture(self):
         for name, edited in self.EDITED.items():
             before = independent.read_fields(chunks(name))
-            for command, value, reported in COMMANDS:
+            for command, value, reported in EDIT_CASES:
                 with self.subTest(fixture=name, command=command, value=value):
                     path = self.copy(chunks(name))
                     original = read_bytes(path)
@@ -107,14 +98,8 @@ class ChunkContainers(WriterTestCase):
         self.assertEqual([c for c in after["chunks"] if c[0] in ("data", "SSND", "COMM", "fmt ")], audio)
 
     def check_id3v2(self, command, reported, before, after):
-        tag = after["id3v2"]
-        if tag is not None:
-            self.assertEqual(tag["version"][:2], (2, 4))
-            self.assertEqual(tag["padding"], 1024)
-        if command == "set-bpm":
-            want = [("TBPM", "", str(reported["bpm"]))] if "bpm" in reported else []
-            self.assertEqual(frames_of(after, "TBPM"), want)
-        elif command == "set-rating":
+        self.assert_id3v2_written(command, reported, after, frames_of)
+        if command == "set-rating":
             # What the MPEG road writes: our POPM frame (raw value, count 0), then TXXX "RATING";
             # another player's POPM that counts plays stays with its count and the new rating byte.
             raw = reported.get("rating_raw", 0)
@@ -136,7 +121,7 @@ class ChunkContainers(WriterTestCase):
             self.assertEqual(frames_of(after, "TXXX", FREEFORM_TAGS), want)
             # A TXXX "TAGS" frame (four-byte description, so no item) is cleared with the command's keys.
             self.assertEqual(frames_of(after, "TXXX", "TAGS"), [])
-        else:
+        elif command != "set-bpm":
             self.assertEqual(frames_of(after, "TXXX", "TAGS"), frames_of(before, "TXXX", "TAGS"))
         # Frames no command manages are carried over.
         for kept, description in (("PRIV", None), ("COMM", None), ("TIT2", None)):
@@ -222,7 +207,7 @@ class EndTagContainers(WriterTestCase):
     def test_every_command_on_every_fixture(self):
         for name, edited in self.EDITED.items():
             before = independent.read_fields(without_leading_id3v2(self, chunks(name)))
-            for command, value, reported in COMMANDS:
+            for command, value, reported in EDIT_CASES:
                 with self.subTest(fixture=name, command=command, value=value):
                     path = self.copy(chunks(name))
                     original = read_bytes(path)

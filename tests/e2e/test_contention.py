@@ -18,24 +18,11 @@ import unittest
 
 import independent  # first: it loads the readers of every container
 import independent_flac_ogg
+from cases import TAGGED_TRACKS
 from harness import WriterTestCase, WRITER, fixture, read_bytes
 
-CONTAINERS = [
-    ("mpeg", "id3v24.mp3"),
-    ("mp4", "tagged_faststart.m4a"),
-    ("mp4", "book.m4b"),
-    ("mp4", "adts.aac"),
-    ("flac_ogg", "tagged.flac"),
-    ("flac_ogg", "vorbis.ogg"),
-    ("flac_ogg", "opus.opus"),
-    ("flac_ogg", "speex.spx"),
-    ("chunks", "id3.wav"),
-    ("chunks", "info.wav"),
-    ("chunks", "id3.aiff"),
-    ("chunks", "tagged.ape"),
-    ("chunks", "tagged.mpc"),
-    ("chunks", "tagged.wv"),
-]
+# The RIFF INFO list too: its runs meet commands it has no field for.
+CONTAINERS = TAGGED_TRACKS + [("chunks", "info.wav")]
 ROUNDS = 5
 # Commands whose value has no place in a fixture's tag (a RIFF INFO list holds
 # a genre and a rating only): the runs succeed and the file keeps no value.

@@ -16,26 +16,13 @@ import subprocess
 import tempfile
 import unittest
 
+from cases import TAGGED_TRACKS
 from harness import HERE, WRITER, WriterTestCase, fixture, read_bytes
 
-CASES = [
-    ("mpeg", "plain.mp3"),  # the tag grows: a new file renamed over the track
-    ("mpeg", "id3v24.mp3"),  # the tag fits its padding: patched in place
-    ("mpeg", "all_three.mp3"),
-    ("mp4", "tagged_faststart.m4a"),
-    ("mp4", "tagged_moov_last.m4a"),
-    ("mp4", "book.m4b"),
-    ("mp4", "adts.aac"),
-    ("flac_ogg", "tagged.flac"),
-    ("flac_ogg", "vorbis.ogg"),
-    ("flac_ogg", "opus.opus"),
-    ("flac_ogg", "speex.spx"),
-    ("chunks", "id3.wav"),
-    ("chunks", "id3.aiff"),
-    ("chunks", "tagged.ape"),
-    ("chunks", "tagged.mpc"),
-    ("chunks", "tagged.wv"),
-]
+# Besides one track of each container (whose MP3 tag fits its padding: patched
+# in place): an MP3 whose tag grows (a new file renamed over the track), one
+# with all three tags, and an MP4 file with its moov last.
+CASES = [("mpeg", "plain.mp3"), ("mpeg", "all_three.mp3"), ("mp4", "tagged_moov_last.m4a")] + TAGGED_TRACKS
 COMMANDS = [
     ("set-genre", "Deep House"),
     ("set-bpm", "128"),

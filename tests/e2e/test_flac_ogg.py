@@ -8,7 +8,7 @@ import unittest
 import independent
 import independent_flac_ogg as fo
 import independent_taggers
-from harness import WriterTestCase, fixture, read_bytes, run_writer
+from harness import OTHER_USER, WriterTestCase, fixture, needs_setpriv, read_bytes, run_writer
 
 FLAC_FIXTURES = ["tagged.flac", "picture.flac", "bare.flac"]
 OGG_FIXTURES = ["vorbis.ogg", "opus.opus", "speex.spx"]
@@ -313,9 +313,9 @@ class Failures(WriterTestCase):
                 self.assert_failure(run_writer(command, path, "1"), "No such file or directory (os error 2)")
                 self.assertFalse(os.path.exists(path))
 
-    @unittest.skipUnless(os.geteuid() != 0 or os.access("/usr/bin/setpriv", os.X_OK), "needs setpriv")
+    @needs_setpriv
     def test_read_only_tracks_are_read_and_then_refused(self):
-        user = 65534 if os.geteuid() == 0 else None
+        user = OTHER_USER
         for name, command in [("tagged.flac", "set-rating"), ("opus.opus", "set-tags"), ("vorbis.ogg", "set-genre")]:
             with self.subTest(name=name):
                 path = self.copy(fixture_of(name), "ro_" + name)

@@ -15,23 +15,14 @@ import independent
 import independent_flac_ogg
 import independent_mp4
 import independent_taggers
-from harness import WriterTestCase, fixture, read_bytes, run_writer
+from cases import EDIT_CASES
+from harness import OTHER_USER, WriterTestCase, fixture, needs_setpriv, read_bytes, run_writer
 
 ITUNES = "----:com.apple.iTunes:"
 # Every fixture of the MP4 road, each under one of the family's extensions.
 ROAD_FIXTURES = [("tagged_faststart.m4a", "m4a"), ("tagged_moov_last.m4a", "mp4"), ("empty_ilst.m4a", "aac"),
                  ("no_udta.m4a", "alac"), ("gnre.m4a", "M4A"), ("fragmented.m4a", "m4a"), ("alac.m4a", "m4a"),
                  ("itunes_flags.m4a", "m4a")]
-CASES = [
-    ("set-bpm", "0128", {"bpm": 128}),
-    ("set-bpm", None, {}),
-    ("set-rating", "3", {"rating": 3, "rating_raw": 153}),
-    ("set-rating", "0", {}),
-    ("set-genre", "\t Deep House\u00a0", {"genre": "Deep House"}),
-    ("set-genre", "   ", {}),
-    ("set-tags", " Vinyl ,  Jazz", {"tags": "Vinyl; Jazz", "is_vinyl_rip": True}),
-    ("set-tags", ",;/|", {}),
-]
 
 
 @functools.lru_cache(maxsize=None)
@@ -109,7 +100,7 @@ class Mp4Road(WriterTestCase):
     def test_every_command_on_every_fixture(self):
         for name, ext in ROAD_FIXTURES:
             source = fixture("mp4", name)
-            for command, value, reported in CASES:
+            for command, value, reported in EDIT_CASES:
                 with self.subTest(fixture=name, ext=ext, command=command, value=value):
                     path = self.copy(source, "track." + ext)
                     before = independent.read_fields(path)
@@ -188,7 +179,7 @@ class GenericRoadOnMp4(WriterTestCase):
         for name, as_name in [("book.m4b", "book.m4b"), ("book.m4b", "Book.M4R"), ("tagged_faststart.m4a", "v.m4v"),
                               ("plain.3gp", "plain.3gp")]:
             source = fixture("mp4", name)
-            for command, value, reported in CASES:
+            for command, value, reported in EDIT_CASES:
                 with self.subTest(fixture=as_name, command=command, value=value):
                     path = self.copy(source, as_name)
                     before = independent.read_fields(path)
@@ -268,7 +259,7 @@ class ItunesItems(WriterTestCase):
         self.assertIn(("Compilation", "1"), before["kid3"])
         self.assertIn(("media_type", "1"), before["ffprobe"])
         for name in ("flags.m4a", "flags.m4b"):  # the MP4 road and the generic road
-            for command, value, reported in CASES:
+            for command, value, reported in EDIT_CASES:
                 with self.subTest(name=name, command=command, value=value):
                     path = self.copy(source, name)
                     self.assert_success(run_writer(command, path, *([value] if value is not None else [])), path,
@@ -320,15 +311,12 @@ class OpeningAndFailures(WriterTestCase):
             (["set-tags", missing, "a"], f"Unable to open {missing} for writing: No such file or directory (os error 2)",
              None),
         ]
-        for args, line, path in cases:
-            with self.subTest(args=args):
-                before = read_bytes(path) if path else None
-                self.assert_failure(run_writer(*args), line, path, before)
+        self.assert_failures(cases)
         self.assertFalse(os.path.exists(missing), "a missing track was created")
 
-    @unittest.skipUnless(os.geteuid() == 0 or os.access("/usr/bin/setpriv", os.X_OK), "needs setpriv")
+    @needs_setpriv
     def test_read_only_track(self):
-        user = 65534 if os.geteuid() == 0 else None
+        user = OTHER_USER
         path = self.copy(fixture("mp4", "tagged_faststart.m4a"), "ro.m4a")
         os.chmod(path, 0o444)
         before = read_bytes(path)

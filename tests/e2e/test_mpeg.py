@@ -5,7 +5,8 @@ import unittest
 
 import harness
 import independent
-from harness import WriterTestCase, fixture, read_bytes, run_writer, OWNER
+from cases import EDIT_CASES
+from harness import OTHER_USER, OWNER, WriterTestCase, fixture, needs_setpriv, read_bytes, run_writer
 
 MP3_FIXTURES = ["plain.mp3", "id3v24.mp3", "id3v23.mp3", "id3v22.mp3", "id3v1_only.mp3", "all_three.mp3",
                 "ape_only.mp3", "unsync.mp3"]
@@ -51,18 +52,8 @@ class MpegRoads(WriterTestCase):
     and set-genre go through the generic tag, which is the ID3v2 tag, else the APE tag, else the ID3v1 tag."""
 
     def test_every_command_on_every_fixture(self):
-        cases = [
-            ("set-bpm", "0128", {"bpm": 128}),
-            ("set-bpm", None, {}),
-            ("set-rating", "3", {"rating": 3, "rating_raw": 153}),
-            ("set-rating", "0", {}),
-            ("set-genre", "\t Deep House\u00a0", {"genre": "Deep House"}),
-            ("set-genre", "   ", {}),
-            ("set-tags", " Vinyl ,  Jazz", {"tags": "Vinyl; Jazz", "is_vinyl_rip": True}),
-            ("set-tags", ",;/|", {}),
-        ]
         for name in MP3_FIXTURES:
-            for command, value, reported in cases:
+            for command, value, reported in EDIT_CASES:
                 with self.subTest(fixture=name, command=command, value=value):
                     path = self.copy(fixture("mpeg", name))
                     before = independent.read_fields(path)
@@ -95,14 +86,9 @@ class MpegRoads(WriterTestCase):
             self.assertEqual(after["ape"], want)
             self.assertIsNone(after["id3v2"])
             return
+        self.assert_id3v2_written(command, reported, after, frames)
         tag = after["id3v2"]
-        if tag is not None:
-            self.assertEqual(tag["version"][:2], (2, 4))
-            self.assertEqual(tag["padding"], 1024)
-        if command == "set-bpm":
-            want = [("TBPM", "", str(reported["bpm"]))] if "bpm" in reported else []
-            self.assertEqual(frames(after, "TBPM"), want)
-        elif command == "set-rating":
+        if command == "set-rating":
             raw = reported.get("rating_raw", 0)
             # Another player's frame that counts plays stays, with the new rating byte.
             counted = [("POPM", owner, (raw, count)) for _, owner, (_, count) in frames(before, "POPM")
@@ -235,15 +221,12 @@ class OpeningAndRouting(WriterTestCase):
              f"Unable to open {missing_m4a} for writing: No such file or directory (os error 2)", None),
             (["set-rating", not_mpeg, "1"], "Mpeg: File contains no frames", not_mpeg),
         ]
-        for args, line, path in cases:
-            with self.subTest(args=args):
-                before = read_bytes(path) if path else None
-                self.assert_failure(run_writer(*args), line, path, before)
+        self.assert_failures(cases)
         self.assertFalse(os.path.exists(missing_m4a), "a missing track was created")
 
-    @unittest.skipUnless(os.geteuid() == 0 or os.access("/usr/bin/setpriv", os.X_OK), "needs setpriv")
+    @needs_setpriv
     def test_read_only_tracks(self):
-        user = 65534 if os.geteuid() == 0 else None
+        user = OTHER_USER
         generic = self.copy(fixture("mpeg", "id3v24.mp3"), "ro.mp2")
         mpeg = self.copy(fixture("mpeg", "id3v24.mp3"), "ro.mp3")
         for path in (generic, mpeg):

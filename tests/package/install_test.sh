@@ -9,7 +9,7 @@ set -euo pipefail
 build=$1
 source=$2
 
-work=$(mktemp -d)
+source "$(dirname "$0")/common.sh"
 manifest=$build/install_manifest.txt
 restore() {
   if [ -f "$work/manifest.saved" ]; then
@@ -19,25 +19,8 @@ restore() {
   fi
   rm -rf "$work"
 }
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-run() {
-  status=0
-  "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
-  out=$(cat "$work/out")
-  err=$(cat "$work/err")
-}
-expect() {  # expect WHAT WANTED_STATUS WANTED_OUT WANTED_ERR
-  [ "$status" = "$2" ] || fail "$1: exit status $status, wanted $2"
-  [ "$out" = "$3" ] || fail "$1: standard output '$out', wanted '$3'"
-  [ "$err" = "$4" ] || fail "$1: standard error '$err', wanted '$4'"
-}
 
-exec 9>/tmp/corvid-tools-install-tests.lock
-flock 9
+take_install_lock
 [ -f "$manifest" ] && cp -p "$manifest" "$work/manifest.saved"
 trap restore EXIT
 
@@ -76,8 +59,7 @@ run metaflac --show-tag=GENRE "$track"
 run "$prefix/bin/corvid-tag-writer" --help
 [ "$status" = 0 ] && [ -z "$err" ] && grep -q '^Usage:' <<<"$out" || fail "--help: status $status, '$out', '$err'"
 if [ "$picker" = yes ]; then
-  run env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$prefix/bin/NightjarFolderPicker"
-  expect "picker without a display" 1 '{"status":"error","message":"The folder picker closed unexpectedly."}' ""
+  expect_picker_fails_without_display "$prefix/bin/NightjarFolderPicker"
 fi
 run env MANPATH="$prefix/share/man" MANWIDTH=80 man --warnings corvid-tag-writer
 [ "$status" = 0 ] && [ -z "$err" ] && grep -q "^ *corvid-tag-writer - " <<<"$out" ||
@@ -89,8 +71,4 @@ rmdir "$prefix/share/doc/corvid-tools" || fail "share/doc/corvid-tools is not em
 left=$(cd "$prefix" && find . \( -type f -o -type l \))
 [ -z "$left" ] || fail "left behind after the uninstall: $left"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures checks failed" >&2
-  exit 1
-fi
-echo "cmake --install --strip, run from the prefix, uninstalled: all checks passed"
+finish "cmake --install --strip, run from the prefix, uninstalled: all checks passed"

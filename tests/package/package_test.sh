@@ -11,40 +11,8 @@ build=$1
 source=$2
 version=$3
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-finish() {
-  if [ "$failures" -ne 0 ]; then
-    echo "$failures checks failed" >&2
-    exit 1
-  fi
-  echo "$1"
-  exit "${2:-0}"
-}
-
-# Runs a command, keeping its standard output, standard error and status.
-run() {
-  status=0
-  "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
-  out=$(cat "$work/out")
-  err=$(cat "$work/err")
-}
-
-expect() {  # expect WHAT WANTED_STATUS WANTED_OUT WANTED_ERR
-  [ "$status" = "$2" ] || fail "$1: exit status $status, wanted $2"
-  [ "$out" = "$3" ] || fail "$1: standard output '$out', wanted '$3'"
-  [ "$err" = "$4" ] || fail "$1: standard error '$err', wanted '$4'"
-}
-
-# This test and install_test.sh change the machine: one at a time, from any
-# build tree.
-exec 9>/tmp/corvid-tools-install-tests.lock
-flock 9
+source "$(dirname "$0")/common.sh"
+take_install_lock
 
 # --- the package ---------------------------------------------------------
 # Building the package must leave a local install's manifest as it is.
@@ -129,8 +97,7 @@ cmp -s "$track" "$work/before.mp3" || fail "a refused rating changed the track"
 run /usr/bin/corvid-tag-writer --version
 expect "--version" 0 "corvid-tag-writer $version" ""
 
-run env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 /usr/bin/NightjarFolderPicker
-expect "picker without a display" 1 '{"status":"error","message":"The folder picker closed unexpectedly."}' ""
+expect_picker_fails_without_display /usr/bin/NightjarFolderPicker
 
 for name in corvid-tag-writer NightjarFolderPicker; do
   run man -w "$name"

@@ -11,6 +11,8 @@
 #include "edit/plan_edit.h"
 #include "edit/readers/generic_readers.h"
 #include "formats/tag_save.h"
+#include "support/id3v1_bytes.h"
+#include "support/id3v2_bytes.h"
 #include "tags/id3v1.h"
 #include "tags/id3v2/header.h"
 #include "tags/id3v2/writer.h"
@@ -18,11 +20,7 @@
 namespace tw {
 namespace {
 
-Bytes concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const auto& p : parts) append(out, p);
-    return out;
-}
+using namespace tw::testing;
 
 // An ADTS frame without CRC: MPEG-4, AAC LC, one channel, `length` bytes in all.
 Bytes adts_frame(std::uint32_t length, unsigned sample_rate_index = 8, std::uint8_t second = 0xF1) {
@@ -38,11 +36,10 @@ Bytes first_bytes(Bytes bytes, std::size_t n) {
 }
 Bytes stream() { return concat({adts_frame(20), adts_frame(24), adts_frame(16)}); }
 
-Bytes id3v2_tag(std::string genre) {
-    id3v2::Frame frame{"TCON", 0, id3v2::TextContent{id3v2::TextEncoding::utf8, std::move(genre)}};
-    return *id3v2::render_tag(id3v2::Tag{0, {frame}}, 40);
+Bytes id3v2_tag(std::string_view genre, std::size_t padding = 40) {
+    return id3v24_tag({frame24("TCON", text_body(genre))}, padding);
 }
-Bytes id3v1_record() { return render_id3v1(Id3v1Tag{.title = "V1", .genre = 8}, std::nullopt); }
+Bytes id3v1_record(std::uint8_t genre = 8) { return testing::id3v1_record({{id3v1_at::title, "V1"}}, genre); }
 
 Result<TaggedFile> read(const Bytes& bytes) { return read_aac_generic(MemorySource(bytes)); }
 
@@ -90,8 +87,7 @@ TEST(AdtsSave, ReplacesTheLeadingTagAndKeepsTheRecord) {
     GenericTag& tag = editable_tag(file);
     tag.remove(NamedKey::genre);
     tag.add_text(NamedKey::genre, "Rock");
-    Bytes new_tag = *id3v2::render_tag(generic_to_id3v2(tag));
-    EXPECT_EQ(*save(original, file), concat({new_tag, stream(), id3v1_record()}));
+    EXPECT_EQ(*save(original, file), concat({id3v2_tag("Rock", 1024), stream(), id3v1_record()}));
 
     tag.remove(NamedKey::genre);
     EXPECT_EQ(*save(original, file), concat({stream(), id3v1_record()}));
@@ -104,8 +100,7 @@ TEST(AdtsSave, AFileWithOnlyARecordHasTheRecordEdited) {
     ASSERT_EQ(tag.format(), TagFormat::id3v1);
     tag.remove(NamedKey::genre);
     tag.add_text(NamedKey::genre, "Rock");
-    EXPECT_EQ(*save(original, file),
-              concat({stream(), render_id3v1(Id3v1Tag{.title = "V1", .genre = 17}, id3v1_record())}));
+    EXPECT_EQ(*save(original, file), concat({stream(), id3v1_record(17)}));
 }
 
 // The committed ffmpeg stream with its mutagen tags: the generic road never

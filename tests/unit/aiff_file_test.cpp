@@ -9,6 +9,8 @@
 #include "edit/plan_edit.h"
 #include "edit/readers/generic_readers.h"
 #include "formats/tag_save.h"
+#include "support/chunk_bytes.h"
+#include "support/id3v2_bytes.h"
 #include "tags/id3v2/writer.h"
 
 namespace tw {
@@ -16,47 +18,21 @@ namespace {
 
 using namespace std::string_literals;
 
-Bytes concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const auto& p : parts) append(out, p);
-    return out;
-}
+using namespace tw::testing;
 
-Bytes chunk(std::string_view id, const Bytes& content) {
-    Bytes out = to_bytes(id);
-    put_be32(out, static_cast<std::uint32_t>(content.size()));
-    append(out, content);
-    if (content.size() % 2 != 0) out.push_back(0);
-    return out;
-}
-Bytes text(std::string_view id, std::string_view content) { return chunk(id, to_bytes(content)); }
+Bytes chunk(std::string_view id, const Bytes& content) { return iff_chunk(id, content); }
+Bytes text(std::string_view id, std::string_view content) { return iff_chunk(id, B(content)); }
 
 // Channels, sample frames, sample size, 8000 Hz as an 80-bit float; AIFF-C adds the compression type.
 Bytes comm_chunk(std::uint16_t channels = 1, std::uint32_t frames = 3, bool aifc = false) {
-    Bytes comm;
-    put_be16(comm, channels);
-    put_be32(comm, frames);
-    put_be16(comm, 16);
-    append(comm, Bytes{0x40, 0x0B, 0xFA, 0, 0, 0, 0, 0, 0, 0});
-    if (aifc) append(comm, "NONE");
-    return chunk("COMM", comm);
+    Bytes comm = be16(channels) + be32(frames) + be16(16) + Bytes{0x40, 0x0B, 0xFA, 0, 0, 0, 0, 0, 0, 0};
+    return chunk("COMM", aifc ? comm + B("NONE") : comm);
 }
 Bytes ssnd_chunk() { return chunk("SSND", Bytes{0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6}); }
 
-Bytes form(std::string_view type, std::initializer_list<Bytes> chunks) {
-    Bytes body = concat(chunks);
-    Bytes out = to_bytes("FORM");
-    put_be32(out, static_cast<std::uint32_t>(body.size() + 4));
-    append(out, type);
-    append(out, body);
-    return out;
-}
 Bytes aiff(std::initializer_list<Bytes> chunks) { return form("AIFF", chunks); }
 
-Bytes id3v2_tag(std::string title, std::uint32_t padding) {
-    id3v2::Frame frame{"TIT2", 0, id3v2::TextContent{id3v2::TextEncoding::utf8, std::move(title)}};
-    return *id3v2::render_tag(id3v2::Tag{0, {frame}}, padding);
-}
+Bytes id3v2_tag(std::string_view title, std::size_t padding) { return id3v24_tag({frame24("TIT2", text_body(title))}, padding); }
 
 Result<TaggedFile> read(const Bytes& bytes) { return read_aiff_generic(MemorySource(bytes)); }
 
@@ -116,7 +92,7 @@ TEST(AiffSave, Id3ChunkGoesToTheEndWithBigEndianSizes) {
     GenericTag& tag = editable_tag(file);
     ASSERT_EQ(tag.format(), TagFormat::id3v2);
     tag.add_text(NamedKey::integer_bpm, "99");
-    Bytes new_tag = *id3v2::render_tag(generic_to_id3v2(tag));
+    Bytes new_tag = id3v24_tag({frame24("TIT2", text_body("Old")), frame24("TBPM", text_body("99"))}, 1024);
     EXPECT_EQ(*save(original, file), aiff({comm_chunk(), ssnd_chunk(), chunk("ID3 ", new_tag)}));
 
     tag.items().clear();

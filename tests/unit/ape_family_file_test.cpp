@@ -7,6 +7,9 @@
 #include "edit/plan_edit.h"
 #include "edit/readers/generic_readers.h"
 #include "formats/tag_save.h"
+#include "support/ape_bytes.h"
+#include "support/id3v1_bytes.h"
+#include "support/id3v2_bytes.h"
 #include "tags/ape_tag.h"
 #include "tags/id3v1.h"
 #include "tags/id3v2/writer.h"
@@ -14,11 +17,7 @@
 namespace tw {
 namespace {
 
-Bytes concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const auto& p : parts) append(out, p);
-    return out;
-}
+using namespace tw::testing;
 
 struct MonkeysFields {
     std::uint16_t version = 3990;
@@ -73,16 +72,9 @@ Bytes wavpack(std::uint16_t version = 0x410, std::uint32_t block_size = 56) {
 }
 
 Bytes empty_id3v2() { return {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0}; }
-Bytes id3v2_with_a_frame() {
-    id3v2::Frame frame{"TIT2", 0, id3v2::TextContent{id3v2::TextEncoding::utf8, "T"}};
-    return *id3v2::render_tag(id3v2::Tag{0, {frame}}, 8);
-}
-Bytes id3v1_record() { return render_id3v1(Id3v1Tag{.title = "V1"}, std::nullopt); }
-
-ApeItem text_item(std::string key, std::string_view value, bool read_only = false) {
-    return {std::move(key), ApeItem::Kind::text, read_only, to_bytes(value)};
-}
-Bytes ape_tag(std::vector<ApeItem> items) { return *render_ape_tag(ApeTag{2000, false, std::move(items)}); }
+Bytes id3v2_with_a_frame() { return id3v24_tag({frame24("TIT2", text_body("T"))}, 8); }
+Bytes id3v1_record() { return testing::id3v1_record({{id3v1_at::title, "V1"}}); }
+ApeText text_item(std::string_view key, std::string_view value, bool read_only = false) { return {key, value, read_only}; }
 
 Result<TaggedFile> read(Container c, const Bytes& bytes) { return read_ape_family_generic(MemorySource(bytes), c); }
 
@@ -135,7 +127,7 @@ TEST(ApeFamilyReader, ChecksEachStreamHeader) {
 }
 
 TEST(ApeFamilySave, TheApeTagGoesAheadOfTheRecordAndKeepsReadOnlyItems) {
-    Bytes original = concat({wavpack(), ape_tag({text_item("Title", "T"), text_item("Source", "CD", true),
+    Bytes original = concat({wavpack(), ape_text_tag({text_item("Title", "T"), text_item("Source", "CD", true),
                                                  text_item("Genre", "Jazz")}),
                              id3v1_record()});
     TaggedFile file = *read(Container::wavpack, original);
@@ -149,7 +141,7 @@ TEST(ApeFamilySave, TheApeTagGoesAheadOfTheRecordAndKeepsReadOnlyItems) {
     EXPECT_FALSE(tag.add_text(NamedKey::rating, "204"));  // no field for it
     EXPECT_TRUE(tag.add_text(std::string("----:com.apple.iTunes:RATING"), "204"));
 
-    Bytes want_tag = ape_tag({text_item("Title", "T"), text_item("Genre", "Ambient"), text_item("BPM", "120"),
+    Bytes want_tag = ape_text_tag({text_item("Title", "T"), text_item("Genre", "Ambient"), text_item("BPM", "120"),
                               text_item("----:com.apple.iTunes:RATING", "204"), text_item("Source", "CD", true)});
     EXPECT_EQ(*save(original, file), concat({wavpack(), want_tag, id3v1_record()}));
 }
@@ -162,12 +154,12 @@ TEST(ApeFamilySave, AFileWithoutTagsGetsAnApeTagAtTheEnd) {
         GenericTag& tag = editable_tag(file);
         ASSERT_EQ(tag.format(), TagFormat::ape) << container_name(c);
         tag.add_text(NamedKey::genre, "Rock");
-        EXPECT_EQ(*save(original, file), concat({original, ape_tag({text_item("Genre", "Rock")})}));
+        EXPECT_EQ(*save(original, file), concat({original, ape_text_tag({text_item("Genre", "Rock")})}));
     }
 }
 
 TEST(ApeFamilySave, AMonkeysAudioFileLosesAnEmptyId3v2TagButCannotKeepFrames) {
-    Bytes tag = ape_tag({text_item("Title", "T")});
+    Bytes tag = ape_text_tag({text_item("Title", "T")});
     Bytes empty = concat({empty_id3v2(), monkeys(), tag});
     TaggedFile file = *read(Container::ape, empty);
     ASSERT_EQ(file.tags.size(), 2u);

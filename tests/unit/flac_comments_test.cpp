@@ -12,57 +12,21 @@
 #include "edit/readers/generic_readers.h"
 #include "formats/flac/flac_writer.h"
 #include "formats/tag_save.h"
+#include "support/flac_bytes.h"
+#include "support/vorbis_bytes.h"
 #include "tags/flac_picture.h"
 
 namespace tw {
 namespace {
 
-Bytes operator+(Bytes a, const Bytes& b) {
-    append(a, b);
-    return a;
-}
-Bytes B(std::string_view s) { return to_bytes(s); }
-Bytes le32(std::uint32_t v) {
-    Bytes out;
-    put_le32(out, v);
-    return out;
-}
-Bytes counted(std::string_view s) { return le32(static_cast<std::uint32_t>(s.size())) + B(s); }
-Bytes comment_body(std::string_view vendor, const std::vector<std::string>& fields) {
-    Bytes out = counted(vendor) + le32(static_cast<std::uint32_t>(fields.size()));
-    for (const auto& f : fields) out = out + counted(f);
-    return out;
-}
+using namespace tw::testing;
 
 enum : std::uint8_t { SI = 0, PAD = 1, APP = 2, SEEK = 3, VC = 4, CUE = 5, PIC = 6 };
 
-struct Block {
-    std::uint8_t type;
-    Bytes content;
-};
+using Block = FlacBlock;
 Block blk(std::uint8_t type, std::size_t n) { return {type, Bytes(n, static_cast<std::uint8_t>(0x40 + type))}; }
 
-const Bytes kAudio = Bytes{0xFF, 0xF8, 0x69, 0x08} + Bytes(300, 0x5A);
-
-Bytes flac(const std::vector<Block>& blocks, const Bytes& audio = kAudio) {
-    Bytes out = B("fLaC");
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const auto n = static_cast<std::uint32_t>(blocks[i].content.size());
-        const std::uint8_t last = i + 1 == blocks.size() ? 0x80 : 0;
-        out = out + Bytes{static_cast<std::uint8_t>(blocks[i].type | last), static_cast<std::uint8_t>(n >> 16),
-                          static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)} +
-              blocks[i].content;
-    }
-    return out + audio;
-}
-
-Bytes picture(std::string_view data) {
-    FlacPicture p;
-    p.type = 3;
-    p.mime = "image/png";
-    p.data = B(data);
-    return *render_flac_picture(p);
-}
+Bytes picture(std::string_view data) { return picture_structure({}, B(data)); }
 
 Bytes read_all(const ByteSource& s) { return *s.read_at(0, static_cast<std::size_t>(s.size())); }
 
@@ -117,11 +81,11 @@ TEST(FlacWriter, ReplacesCommentAndPictureBlocksAndEndsWithPadding) {
         {"application last", {blk(SI, 34), blk(APP, 6)}, {SI, VC, PIC, APP, PAD}},
     };
     for (const auto& c : cases) {
-        auto written = write(flac(c.before), block);
+        auto written = write(flac_stream(c.before), block);
         ASSERT_TRUE(written) << c.name << ": " << written.error().render();
         Layout after = layout(*written);
         EXPECT_EQ(after.types, c.after) << c.name;
-        EXPECT_EQ(after.audio, kAudio) << c.name;
+        EXPECT_EQ(after.audio, flac_audio()) << c.name;
         for (std::size_t i = 0; i < after.types.size(); ++i) {
             if (after.types[i] == VC) {
                 EXPECT_EQ(after.contents[i], comment) << c.name;
@@ -152,7 +116,7 @@ TEST(FlacWriter, VendorComesFromTheFilesBlockWhenItIsUtf8) {
         {"no comment block", {blk(SI, 34)}, "block vendor"},
     };
     for (const auto& c : cases) {
-        auto written = write(flac(c.blocks), VorbisComments{"block vendor", {{"A", "1"}, {"EMPTY", ""}}, {}});
+        auto written = write(flac_stream(c.blocks), VorbisComments{"block vendor", {{"A", "1"}, {"EMPTY", ""}}, {}});
         ASSERT_TRUE(written) << c.name;
         Layout after = layout(*written);
         EXPECT_EQ(after.contents[1], comment_body(c.written, {"A=1"})) << c.name;
@@ -164,7 +128,7 @@ TEST(FlacWriter, RefusesBeforeChangingAnything) {
     const VorbisComments small{"", {{"A", "1"}}, {}};
     const VorbisComments huge_field{"", {{"A", std::string(0x1000000, 'x')}}, {}};
     const VorbisComments huge_picture{"", {}, {Bytes(0x1000000, 1)}};
-    Bytes cut_short = flac({blk(SI, 34), blk(PAD, 10)}, {});
+    Bytes cut_short = flac_stream({blk(SI, 34), blk(PAD, 10)}, {});
     cut_short.resize(cut_short.size() - 3);
     struct Case {
         const char* name;
@@ -173,13 +137,13 @@ TEST(FlacWriter, RefusesBeforeChangingAnything) {
         const char* error;
     };
     const std::vector<Case> cases = {
-        {"ID3v2 in front", id3 + flac({blk(SI, 34)}), small, kFlacMissingMarker},
+        {"ID3v2 in front", id3 + flac_stream({blk(SI, 34)}), small, kFlacMissingMarker},
         {"no marker", B("fLaX") + Bytes(40, 0), small, kFlacMissingMarker},
-        {"first block not STREAMINFO", flac({blk(PAD, 34)}), small, kFlacMissingStreamInfo},
+        {"first block not STREAMINFO", flac_stream({blk(PAD, 34)}), small, kFlacMissingStreamInfo},
         {"marker only", B("fLaC"), small, kFlacMissingStreamInfo},
         {"block past the end", cut_short, small, kInvalidSize},
-        {"comment block of 2^24 bytes", flac({blk(SI, 34)}), huge_field, kTooMuchData},
-        {"picture block of 2^24 bytes", flac({blk(SI, 34)}), huge_picture, kTooMuchData},
+        {"comment block of 2^24 bytes", flac_stream({blk(SI, 34)}), huge_field, kTooMuchData},
+        {"picture block of 2^24 bytes", flac_stream({blk(SI, 34)}), huge_picture, kTooMuchData},
     };
     for (const auto& c : cases) {
         MemorySource src(c.file);
@@ -195,7 +159,7 @@ TEST(FlacReader, ReadsLeadingId3v2CommentsAndPicturesInOrder) {
     const Bytes id3 = B("ID3") + Bytes{4, 0, 0, 0, 0, 0, 20} + B("TIT2") + Bytes{0, 0, 0, 2, 0, 0, 3, 'x'} + Bytes(8, 0);
     const Bytes block_pic = picture("BLOCK");
     const Bytes field_pic = picture("FIELD");
-    const Bytes file = id3 + flac({blk(SI, 34),
+    const Bytes file = id3 + flac_stream({blk(SI, 34),
                                    {VC, comment_body("v", {"TITLE=t", "METADATA_BLOCK_PICTURE=" + base64_encode(field_pic)})},
                                    {PIC, block_pic},
                                    blk(PAD, 8)});
@@ -214,9 +178,9 @@ TEST(FlacReader, ReadsLeadingId3v2CommentsAndPicturesInOrder) {
     EXPECT_EQ(editable_tag(tagged).format(), TagFormat::vorbis_comments);
 
     // Pictures alone make a tag; a file with nothing gets a new one to edit.
-    MemorySource pictures_only(flac({blk(SI, 34), {PIC, block_pic}}));
+    MemorySource pictures_only(flac_stream({blk(SI, 34), {PIC, block_pic}}));
     EXPECT_EQ(read_flac_generic(pictures_only)->tags.size(), 1u);
-    MemorySource bare(flac({blk(SI, 34)}));
+    MemorySource bare(flac_stream({blk(SI, 34)}));
     TaggedFile nothing = *read_flac_generic(bare);
     EXPECT_TRUE(nothing.tags.empty());
     EXPECT_EQ(editable_tag(nothing).format(), TagFormat::vorbis_comments);
@@ -229,7 +193,7 @@ TEST(FlacReader, ReadsLeadingId3v2CommentsAndPicturesInOrder) {
 // STREAMINFO, the comment block stating `stated` bytes, the whole `body`,
 // then `after` (the blocks and audio that follow the body).
 Bytes short_comment_file(const Bytes& body, std::uint32_t stated, const Bytes& after) {
-    Bytes out = flac({blk(SI, 34)}, {});
+    Bytes out = flac_stream({blk(SI, 34)}, {});
     out[4] = SI;  // not last
     return out + Bytes{VC, static_cast<std::uint8_t>(stated >> 16), static_cast<std::uint8_t>(stated >> 8),
                        static_cast<std::uint8_t>(stated)} +
@@ -243,7 +207,7 @@ TEST(FlacReader, ACommentBlockShorterThanItsFieldsIsReadWholeOrRefused) {
 
     // The fields after the stated length, then padding and the audio: the
     // only reading under which the blocks lead to the audio frames.
-    const Bytes recoverable = short_comment_file(body, first_field_end, kLastPadding + kAudio);
+    const Bytes recoverable = short_comment_file(body, first_field_end, kLastPadding + flac_audio());
     MemorySource src(recoverable);
     auto read = read_flac_file(src);
     ASSERT_TRUE(read) << read.error().render();
@@ -257,7 +221,7 @@ TEST(FlacReader, ACommentBlockShorterThanItsFieldsIsReadWholeOrRefused) {
     EXPECT_EQ(after.types, (std::vector<std::uint8_t>{SI, VC, PAD}));
     EXPECT_EQ(after.contents[1], comment_body("enc", {"TITLE=t", "ARTIST=a", "GENRE=Rock"}));
     EXPECT_EQ(after.contents[2], Bytes(16, 0));
-    EXPECT_EQ(after.audio, kAudio);
+    EXPECT_EQ(after.audio, flac_audio());
 
     // A body whose second field's length reads as an empty last block and
     // whose text starts with a frame sync: both readings lead to "audio".
@@ -270,9 +234,9 @@ TEST(FlacReader, ACommentBlockShorterThanItsFieldsIsReadWholeOrRefused) {
         Bytes file;
     };
     const std::vector<Case> refused = {
-        {"both readings lead to frames", short_comment_file(ambiguous_body, first_field_end, kLastPadding + kAudio)},
-        {"no block after the body's end", short_comment_file(body, first_field_end, kAudio)},
-        {"more fields counted than the file holds", short_comment_file(claims_more, first_field_end, kLastPadding + kAudio)},
+        {"both readings lead to frames", short_comment_file(ambiguous_body, first_field_end, kLastPadding + flac_audio())},
+        {"no block after the body's end", short_comment_file(body, first_field_end, flac_audio())},
+        {"more fields counted than the file holds", short_comment_file(claims_more, first_field_end, kLastPadding + flac_audio())},
     };
     for (const auto& c : refused) {
         MemorySource file(c.file);
@@ -292,7 +256,7 @@ TEST(FlacGenericSave, AnEmptyLeadingId3v2TagGoesAndOneWithFramesIsRefused) {
     const std::vector<Block> blocks = {blk(SI, 34), {VC, comment_body("enc", {"GENRE=Jazz"})}, blk(PAD, 64)};
     const RoadRow generic_flac{"", Road::generic, Container::flac};
     {
-        MemorySource src(empty_id3 + flac(blocks));
+        MemorySource src(empty_id3 + flac_stream(blocks));
         auto image = plan_edit(src, generic_flac, genre_edit("Rock"));
         ASSERT_TRUE(image) << image.error().render();
         Layout after = layout(read_all(*image));
@@ -300,7 +264,7 @@ TEST(FlacGenericSave, AnEmptyLeadingId3v2TagGoesAndOneWithFramesIsRefused) {
         EXPECT_EQ(after.contents[1], comment_body("enc", {"GENRE=Rock"}));
     }
     {
-        MemorySource src(id3_with_frame + flac(blocks));
+        MemorySource src(id3_with_frame + flac_stream(blocks));
         EditRequest untouched;
         untouched.generic = [](TaggedFile&, const RoadRow&) {};
         EXPECT_EQ(plan_edit(src, generic_flac, untouched).error().message, kFormatNotSupported);

@@ -12,6 +12,8 @@
 #include "edit/readers/generic_readers.h"
 #include "formats/content_check.h"
 #include "formats/tag_save.h"
+#include "support/ape_bytes.h"
+#include "support/id3v1_bytes.h"
 #include "tags/ape_tag.h"
 #include "tags/id3v1.h"
 #include "tags/id3v2/writer.h"
@@ -19,16 +21,7 @@
 namespace tw {
 namespace {
 
-Bytes operator+(Bytes a, const Bytes& b) {
-    append(a, b);
-    return a;
-}
-Bytes B(std::string_view s) { return to_bytes(s); }
-// A literal with zero bytes inside, taken whole.
-template <std::size_t N>
-Bytes L(const char (&s)[N]) {
-    return Bytes(s, s + N - 1);
-}
+using namespace tw::testing;
 
 // One MPEG-1 layer III frame header followed by silence.
 Bytes mpeg_audio() { return Bytes{0xFF, 0xFB, 0x90, 0x64} + Bytes(200, 0); }
@@ -43,16 +36,18 @@ id3v2::Frame raw(std::string id, std::string_view body) {
 }
 std::string text_body(std::string_view s) { return std::string("\x03", 1) + std::string(s); }
 
-Bytes ape_tag(std::vector<ApeItem> items) {
-    ApeTag t;
-    t.items = std::move(items);
-    return *render_ape_tag(t);
+// An APE tag with a header, laid out by the builders: flags are the read-only
+// bit and the item kind above it.
+Bytes ape_tag(const std::vector<ApeItem>& items) {
+    Bytes body;
+    for (const ApeItem& i : items)
+        body = body + ape_item(static_cast<std::uint32_t>(i.value.size()),
+                               (i.read_only ? 1u : 0u) | (std::uint32_t{static_cast<std::uint8_t>(i.kind)} << 1),
+                               i.key + '\0', to_string(i.value));
+    return ape_tag_bytes(body, static_cast<std::uint32_t>(items.size()), true);
 }
-Bytes id3v1_record(std::string title, std::uint8_t genre) {
-    Id3v1Tag t;
-    t.title = std::move(title);
-    t.genre = genre;
-    return render_id3v1(t, std::nullopt);
+Bytes id3v1_record(std::string_view title, std::uint8_t genre) {
+    return testing::id3v1_record({{id3v1_at::title, title}}, genre);
 }
 
 Bytes read_all(const ByteSource& s) { return *s.read_at(0, static_cast<std::size_t>(s.size())); }

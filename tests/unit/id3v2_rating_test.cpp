@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/id3v2_rating.h"
+#include "support/bytes.h"
 #include "tags/id3v2/popularimeter.h"
 #include "tags/id3v2/writer.h"
 
@@ -12,11 +13,7 @@ namespace {
 using id3v2::Frame;
 using id3v2::RawContent;
 
-Bytes B(std::string_view s) { return to_bytes(s); }
-Bytes operator+(Bytes a, const Bytes& b) {
-    append(a, b);
-    return a;
-}
+using namespace tw::testing;
 
 // A POPM body as stored: owner, zero, rating byte, counter bytes.
 Frame popm(std::string_view owner, std::uint8_t rating, const Bytes& counter, std::uint16_t flags = 0,

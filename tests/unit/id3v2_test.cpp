@@ -5,6 +5,7 @@
 
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
+#include "support/id3v2_bytes.h"
 #include "tags/id3v2/reader.h"
 #include "tags/id3v2/text_encoding.h"
 #include "tags/id3v2/writer.h"
@@ -12,44 +13,7 @@
 namespace tw::id3v2 {
 namespace {
 
-Bytes operator+(Bytes a, const Bytes& b) {
-    append(a, b);
-    return a;
-}
-Bytes B(std::string_view s) { return to_bytes(s); }
-
-Bytes synchsafe(std::uint32_t v) {
-    Bytes out;
-    put_synchsafe(out, v);
-    return out;
-}
-Bytes be32(std::uint32_t v) {
-    Bytes out;
-    put_be32(out, v);
-    return out;
-}
-
-Bytes header(std::uint8_t major, std::uint8_t flags, std::size_t size) {
-    return B("ID3") + Bytes{major, 0, flags} + synchsafe(static_cast<std::uint32_t>(size));
-}
-Bytes tag(std::uint8_t major, std::uint8_t flags, const Bytes& body) { return header(major, flags, body.size()) + body; }
-
-Bytes frame24(std::string_view id, const Bytes& body, std::uint16_t flags = 0) {
-    Bytes out = B(id) + synchsafe(static_cast<std::uint32_t>(body.size()));
-    put_be16(out, flags);
-    return out + body;
-}
-Bytes frame23(std::string_view id, const Bytes& body, std::uint16_t flags = 0) {
-    Bytes out = B(id) + be32(static_cast<std::uint32_t>(body.size()));
-    put_be16(out, flags);
-    return out + body;
-}
-Bytes frame22(std::string_view id, const Bytes& body) {
-    auto n = static_cast<std::uint32_t>(body.size());
-    return B(id) + Bytes{static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)} + body;
-}
-Bytes text(std::string_view s) { return Bytes{3} + B(s); }
-Bytes user_text(std::string_view d, std::string_view v) { return Bytes{3} + B(d) + Bytes{0} + B(v); }
+using namespace tw::testing;
 
 const Bytes& body_of(const Frame& f) { return std::get<RawContent>(f.content).body; }
 
@@ -67,13 +31,13 @@ TEST(Id3v2Read, UpgradesEveryVersionToId3v24Frames) {
     };
     const Bytes pic = Bytes{0} + B("PNG") + Bytes{3} + B("d") + Bytes{0} + B("IMG");
     const std::vector<Case> cases = {
-        {"2.2", tag(2, 0, frame22("TT2", text("t")) + frame22("TCO", text("Rock")) + frame22("PIC", pic) +
-                              frame22("XYZ", text("no counterpart")) + Bytes(8, 0)),
+        {"2.2", id3v2_tag(2, 0, frame22("TT2", text_body("t")) + frame22("TCO", text_body("Rock")) + frame22("PIC", pic) +
+                              frame22("XYZ", text_body("no counterpart")) + Bytes(8, 0)),
          {"TIT2", "TCON", "APIC"}},
         {"2.3",
-         tag(3, 0, frame23("TYER", text("2001")) + frame23("TORY", text("1999")) + frame23("TDAT", text("0101"))),
+         id3v2_tag(3, 0, frame23("TYER", text_body("2001")) + frame23("TORY", text_body("1999")) + frame23("TDAT", text_body("0101"))),
          {"TDRC", "TDOR"}},
-        {"2.4", tag(4, 0, frame24("TIT2", text("t")) + frame24("PRIV", B(std::string_view("o\0x", 3))) + Bytes(20, 0)), {"TIT2", "PRIV"}},
+        {"2.4", id3v2_tag(4, 0, frame24("TIT2", text_body("t")) + frame24("PRIV", B(std::string_view("o\0x", 3))) + Bytes(20, 0)), {"TIT2", "PRIV"}},
     };
     for (const auto& c : cases) {
         auto read = parse_tag(c.bytes);
@@ -96,22 +60,22 @@ TEST(Id3v2Read, RemovesUnsynchronisationAndDataLengthIndicators) {
         v23_stored.push_back(v23_body[i]);
         if (v23_body[i] == 0xFF && (i + 1 == v23_body.size() || v23_body[i + 1] >= 0xE0)) v23_stored.push_back(0);
     }
-    auto v23 = parse_tag(tag(3, 0x80, v23_stored));
+    auto v23 = parse_tag(id3v2_tag(3, 0x80, v23_stored));
     ASSERT_TRUE(v23);
     ASSERT_EQ(v23->tag.frames.size(), 1u);
     EXPECT_EQ(body_of(v23->tag.frames[0]), plain);
     // 2.4: per frame; the flag is cleared because the body is now plain.
-    auto v24 = parse_tag(tag(4, 0, frame24("PRIV", stored, frame_flag::unsynchronisation)));
+    auto v24 = parse_tag(id3v2_tag(4, 0, frame24("PRIV", stored, frame_flag::unsynchronisation)));
     ASSERT_TRUE(v24);
     ASSERT_EQ(v24->tag.frames.size(), 1u);
     EXPECT_EQ(body_of(v24->tag.frames[0]), plain);
     EXPECT_EQ(v24->tag.frames[0].flags, 0);
     // A bare data length indicator goes; status flags stay.
-    auto dli = parse_tag(tag(4, 0, frame24("TIT2", synchsafe(2) + text("a"),
+    auto dli = parse_tag(id3v2_tag(4, 0, frame24("TIT2", synchsafe(2) + text_body("a"),
                                            frame_flag::data_length_indicator | frame_flag::read_only)));
     ASSERT_TRUE(dli);
     ASSERT_EQ(dli->tag.frames.size(), 1u);
-    EXPECT_EQ(body_of(dli->tag.frames[0]), text("a"));
+    EXPECT_EQ(body_of(dli->tag.frames[0]), text_body("a"));
     EXPECT_EQ(dli->tag.frames[0].flags, frame_flag::read_only);
 }
 
@@ -120,7 +84,7 @@ TEST(Id3v2Read, ConvertsId3v23FrameFlags) {
     // 2.4 the group byte comes first and the size becomes a synchsafe data
     // length indicator.
     Bytes body = be32(300) + Bytes{7} + B("zz");
-    auto read = parse_tag(tag(3, 0, frame23("TIT2", body, 0x8000 | 0x0080 | 0x0020)));
+    auto read = parse_tag(id3v2_tag(3, 0, frame23("TIT2", body, 0x8000 | 0x0080 | 0x0020)));
     ASSERT_TRUE(read);
     ASSERT_EQ(read->tag.frames.size(), 1u);
     const Frame& f = read->tag.frames[0];
@@ -130,13 +94,13 @@ TEST(Id3v2Read, ConvertsId3v23FrameFlags) {
 }
 
 TEST(Id3v2Read, SkipsExtendedHeaders) {
-    auto v23 = parse_tag(tag(3, 0x40, be32(6) + Bytes(6, 0) + frame23("TIT2", text("a"))));
+    auto v23 = parse_tag(id3v2_tag(3, 0x40, be32(6) + Bytes(6, 0) + frame23("TIT2", text_body("a"))));
     ASSERT_TRUE(v23);
     EXPECT_EQ(ids(v23->tag), std::vector<std::string>{"TIT2"});
-    auto v24 = parse_tag(tag(4, 0x40, synchsafe(6) + Bytes{1, 0} + frame24("TIT2", text("a"))));
+    auto v24 = parse_tag(id3v2_tag(4, 0x40, synchsafe(6) + Bytes{1, 0} + frame24("TIT2", text_body("a"))));
     ASSERT_TRUE(v24);
     EXPECT_EQ(ids(v24->tag), std::vector<std::string>{"TIT2"});
-    EXPECT_FALSE(parse_tag(tag(4, 0x40, synchsafe(2) + Bytes{1, 0})));  // smaller than itself
+    EXPECT_FALSE(parse_tag(id3v2_tag(4, 0x40, synchsafe(2) + Bytes{1, 0})));  // smaller than itself
 }
 
 TEST(Id3v2Read, JoinsTheOldDateFramesIntoOneTimestamp) {
@@ -149,32 +113,32 @@ TEST(Id3v2Read, JoinsTheOldDateFramesIntoOneTimestamp) {
         std::vector<std::string> ids;
     };
     const std::vector<Case> cases = {
-        {"2.2 year and day", tag(2, 0, frame22("TT2", text("t")) + frame22("TYE", latin1_2010) + frame22("TDA", text("0304"))),
+        {"2.2 year and day", id3v2_tag(2, 0, frame22("TT2", text_body("t")) + frame22("TYE", latin1_2010) + frame22("TDA", text_body("0304"))),
          Bytes{0} + B("2010-04-03"), {"TIT2", "TDRC"}},
-        {"2.2 year, day, time", tag(2, 0, frame22("TIM", text("1545")) + frame22("TDA", text("0304")) + frame22("TYE", text("2010"))),
+        {"2.2 year, day, time", id3v2_tag(2, 0, frame22("TIM", text_body("1545")) + frame22("TDA", text_body("0304")) + frame22("TYE", text_body("2010"))),
          Bytes{0} + B("2010-04-03T15:45"), {"TDRC"}},
-        {"2.3 UTF-16 year, day, time", tag(3, 0, frame23("TYER", utf16_2010) + frame23("TDAT", text("3112")) + frame23("TIME", text("0000"))),
+        {"2.3 UTF-16 year, day, time", id3v2_tag(3, 0, frame23("TYER", utf16_2010) + frame23("TDAT", text_body("3112")) + frame23("TIME", text_body("0000"))),
          Bytes{0} + B("2010-12-31T00:00"), {"TDRC"}},
         // Without a day a time cannot be placed: the year frame keeps its body.
-        {"2.3 year and time", tag(3, 0, frame23("TYER", utf16_2010) + frame23("TIME", text("1545"))), utf16_2010, {"TDRC", "TIME"}},
-        {"2.3 invalid day", tag(3, 0, frame23("TYER", text("2010")) + frame23("TDAT", text("0013")) + frame23("TIME", text("1545"))),
-         text("2010"), {"TDRC", "TDAT", "TIME"}},
-        {"2.3 invalid time", tag(3, 0, frame23("TYER", text("2010")) + frame23("TDAT", text("0304")) + frame23("TIME", text("2460"))),
+        {"2.3 year and time", id3v2_tag(3, 0, frame23("TYER", utf16_2010) + frame23("TIME", text_body("1545"))), utf16_2010, {"TDRC", "TIME"}},
+        {"2.3 invalid day", id3v2_tag(3, 0, frame23("TYER", text_body("2010")) + frame23("TDAT", text_body("0013")) + frame23("TIME", text_body("1545"))),
+         text_body("2010"), {"TDRC", "TDAT", "TIME"}},
+        {"2.3 invalid time", id3v2_tag(3, 0, frame23("TYER", text_body("2010")) + frame23("TDAT", text_body("0304")) + frame23("TIME", text_body("2460"))),
          Bytes{0} + B("2010-04-03"), {"TDRC", "TIME"}},
-        {"2.3 invalid year", tag(3, 0, frame23("TYER", text("ca. 1970")) + frame23("TDAT", text("0304"))), text("ca. 1970"), {"TDRC", "TDAT"}},
+        {"2.3 invalid year", id3v2_tag(3, 0, frame23("TYER", text_body("ca. 1970")) + frame23("TDAT", text_body("0304"))), text_body("ca. 1970"), {"TDRC", "TDAT"}},
         // Recording dates: a timestamp that agrees adds what it knows more; free text stays.
-        {"2.3 longer recording date", tag(3, 0, frame23("TYER", text("2010")) + frame23("TDAT", text("0304")) + frame23("TRDA", text("2010-04-03T15:45:30"))),
+        {"2.3 longer recording date", id3v2_tag(3, 0, frame23("TYER", text_body("2010")) + frame23("TDAT", text_body("0304")) + frame23("TRDA", text_body("2010-04-03T15:45:30"))),
          Bytes{0} + B("2010-04-03T15:45:30"), {"TDRC"}},
-        {"2.3 shorter recording date", tag(3, 0, frame23("TRDA", text("2010")) + frame23("TYER", text("2010")) + frame23("TDAT", text("0304"))),
+        {"2.3 shorter recording date", id3v2_tag(3, 0, frame23("TRDA", text_body("2010")) + frame23("TYER", text_body("2010")) + frame23("TDAT", text_body("0304"))),
          Bytes{0} + B("2010-04-03"), {"TDRC"}},
-        {"2.3 other recording date", tag(3, 0, frame23("TYER", text("2010")) + frame23("TRDA", text("1999-01-01"))), text("2010"), {"TDRC", "TRDA"}},
-        {"2.3 free-text recording dates", tag(3, 0, frame23("TYER", text("2010")) + frame23("TRDA", text("4th-7th June"))), text("2010"), {"TDRC", "TRDA"}},
-        {"2.3 recording date alone", tag(3, 0, frame23("TIT2", text("t")) + frame23("TRDA", text("1999-12"))), Bytes{0} + B("1999-12"), {"TIT2", "TDRC"}},
+        {"2.3 other recording date", id3v2_tag(3, 0, frame23("TYER", text_body("2010")) + frame23("TRDA", text_body("1999-01-01"))), text_body("2010"), {"TDRC", "TRDA"}},
+        {"2.3 free-text recording dates", id3v2_tag(3, 0, frame23("TYER", text_body("2010")) + frame23("TRDA", text_body("4th-7th June"))), text_body("2010"), {"TDRC", "TRDA"}},
+        {"2.3 recording date alone", id3v2_tag(3, 0, frame23("TIT2", text_body("t")) + frame23("TRDA", text_body("1999-12"))), Bytes{0} + B("1999-12"), {"TIT2", "TDRC"}},
         // A tag that already has the timestamp frame keeps it and the old frames as they are.
-        {"2.3 with TDRC", tag(3, 0, frame23("TDRC", text("2011")) + frame23("TYER", text("2010")) + frame23("TDAT", text("0304"))),
-         text("2011"), {"TDRC", "TYER", "TDAT"}},
+        {"2.3 with TDRC", id3v2_tag(3, 0, frame23("TDRC", text_body("2011")) + frame23("TYER", text_body("2010")) + frame23("TDAT", text_body("0304"))),
+         text_body("2011"), {"TDRC", "TYER", "TDAT"}},
         // ID3v2.4 tags are not touched.
-        {"2.4 with TYER", tag(4, 0, frame24("TYER", text("2010")) + frame24("TDAT", text("0304"))), {}, {"TYER", "TDAT"}},
+        {"2.4 with TYER", id3v2_tag(4, 0, frame24("TYER", text_body("2010")) + frame24("TDAT", text_body("0304"))), {}, {"TYER", "TDAT"}},
     };
     for (const auto& c : cases) {
         auto read = parse_tag(c.bytes);
@@ -187,9 +151,9 @@ TEST(Id3v2Read, JoinsTheOldDateFramesIntoOneTimestamp) {
 
 TEST(Id3v2Read, AnExtendedHeaderFlagWithoutTheHeaderIsIgnoredWhenFramesFollow) {
     for (std::uint8_t major : {std::uint8_t{3}, std::uint8_t{4}}) {
-        const Bytes frames = major == 3 ? frame23("TIT2", text("a")) + frame23("TALB", text("b"))
-                                        : frame24("TIT2", text("a")) + frame24("TALB", text("b"));
-        auto read = parse_tag(tag(major, tag_flag::extended_header, frames + Bytes(16, 0)));
+        const Bytes frames = major == 3 ? frame23("TIT2", text_body("a")) + frame23("TALB", text_body("b"))
+                                        : frame24("TIT2", text_body("a")) + frame24("TALB", text_body("b"));
+        auto read = parse_tag(id3v2_tag(major, tag_flag::extended_header, frames + Bytes(16, 0)));
         ASSERT_TRUE(read) << int(major) << ": " << read.error().render();
         EXPECT_EQ(ids(read->tag), (std::vector<std::string>{"TIT2", "TALB"}));
         EXPECT_EQ(read->header.flags, tag_flag::extended_header);  // as read
@@ -197,43 +161,43 @@ TEST(Id3v2Read, AnExtendedHeaderFlagWithoutTheHeaderIsIgnoredWhenFramesFollow) {
         EXPECT_EQ((*render_tag(read->tag, 0))[5], 0);
     }
     // Neither a valid extended header nor a frame: still refused.
-    EXPECT_EQ(parse_tag(tag(4, tag_flag::extended_header, synchsafe(100) + Bytes{1, 0} + B("TIT2"))).error().message,
+    EXPECT_EQ(parse_tag(id3v2_tag(4, tag_flag::extended_header, synchsafe(100) + Bytes{1, 0} + B("TIT2"))).error().message,
               kInvalidSize);
 }
 
 TEST(Id3v2Read, LaterUserTextReplacesEarlierOfTheSameDescription) {
-    auto read = parse_tag(tag(4, 0, frame24("TXXX", user_text("RATING", "51")) + frame24("TIT2", text("t")) +
-                                        frame24("TXXX", user_text("rating", "x")) +
-                                        frame24("TXXX", user_text("RATING", "204"))));
+    auto read = parse_tag(id3v2_tag(4, 0, frame24("TXXX", user_text_body("RATING", "51")) + frame24("TIT2", text_body("t")) +
+                                        frame24("TXXX", user_text_body("rating", "x")) +
+                                        frame24("TXXX", user_text_body("RATING", "204"))));
     ASSERT_TRUE(read);
     ASSERT_EQ(ids(read->tag), (std::vector<std::string>{"TIT2", "TXXX", "TXXX"}));
     EXPECT_EQ(user_frame_description(read->tag.frames[1]), "rating");
-    EXPECT_EQ(body_of(read->tag.frames[2]), user_text("RATING", "204"));
+    EXPECT_EQ(body_of(read->tag.frames[2]), user_text_body("RATING", "204"));
 }
 
 TEST(Id3v2Read, StopsLenientlyAtDamageButKeepsWhatCameBefore) {
-    const Bytes good = frame24("TIT2", text("a"));
+    const Bytes good = frame24("TIT2", text_body("a"));
     struct Case {
         const char* name;
         Bytes body;
     };
     const std::vector<Case> cases = {
-        {"frame past the end", good + B("TALB") + synchsafe(500) + Bytes{0, 0} + text("b")},
-        {"invalid identifier", good + B("ta!b") + synchsafe(2) + Bytes{0, 0} + text("b")},
+        {"frame past the end", good + B("TALB") + synchsafe(500) + Bytes{0, 0} + text_body("b")},
+        {"invalid identifier", good + B("ta!b") + synchsafe(2) + Bytes{0, 0} + text_body("b")},
         {"padding", good + Bytes(30, 0)},
         {"header cut short", good + B("TAL")},
     };
     for (const auto& c : cases) {
-        auto read = parse_tag(tag(4, 0, c.body));
+        auto read = parse_tag(id3v2_tag(4, 0, c.body));
         ASSERT_TRUE(read) << c.name;
         EXPECT_EQ(ids(read->tag), std::vector<std::string>{"TIT2"}) << c.name;
     }
 }
 
 TEST(Id3v2Read, AcceptsPlainFrameSizesInId3v24WhenThatIsWhatFits) {
-    const Bytes long_text = text(std::string(200, 'a'));  // 201 bytes: plain 0xC9 reads as synchsafe 0x149
+    const Bytes long_text = text_body(std::string(200, 'a'));  // 201 bytes: plain 0xC9 reads as synchsafe 0x149
     Bytes frame = B("TIT2") + be32(static_cast<std::uint32_t>(long_text.size())) + Bytes{0, 0} + long_text;
-    auto read = parse_tag(tag(4, 0, frame + frame24("TALB", text("b"))));
+    auto read = parse_tag(id3v2_tag(4, 0, frame + frame24("TALB", text_body("b"))));
     ASSERT_TRUE(read);
     EXPECT_EQ(ids(read->tag), (std::vector<std::string>{"TIT2", "TALB"}));
 }
@@ -242,7 +206,7 @@ TEST(Id3v2Read, RefusesHeadersItCannotReplaceSafely) {
     EXPECT_EQ(parse_tag(B("ID3") + Bytes({5, 0, 0, 0, 0, 0, 0})).error().message, "ID3v2: Found an unsupported version (v2.5)");
     EXPECT_EQ(parse_tag(B("ID3") + Bytes({4, 0, 0, 0, 0, 0x80, 0})).error().message,
               "ID3v2: The tag size is not a synchsafe integer");
-    EXPECT_EQ(parse_tag(header(4, 0, 100) + Bytes(10, 0)).error().message, kInvalidSize);
+    EXPECT_EQ(parse_tag(id3v2_header(4, 0, 100) + Bytes(10, 0)).error().message, kInvalidSize);
 }
 
 TEST(Id3v2Write, LaysOutHeaderFramesAndPadding) {
@@ -253,20 +217,20 @@ TEST(Id3v2Write, LaysOutHeaderFramesAndPadding) {
     auto bytes = render_tag(t);
     ASSERT_TRUE(bytes);
     const Bytes popm = frame24("POPM", B("me@x") + Bytes{0, 204, 0, 0, 0, 0});
-    const Bytes txxx = frame24("TXXX", user_text("RATING", "204"));
+    const Bytes txxx = frame24("TXXX", user_text_body("RATING", "204"));
     const Bytes frames = popm + txxx;
-    EXPECT_EQ(*bytes, header(4, tag_flag::experimental, frames.size() + 1024) + frames + Bytes(1024, 0));
+    EXPECT_EQ(*bytes, id3v2_header(4, tag_flag::experimental, frames.size() + 1024) + frames + Bytes(1024, 0));
 
     // With the footer flag: no padding, a footer mirroring the header.
     t.flags = tag_flag::footer;
     auto footed = render_tag(t);
     ASSERT_TRUE(footed);
     Bytes footer = B("3DI") + Bytes{4, 0, tag_flag::footer} + synchsafe(static_cast<std::uint32_t>(frames.size()));
-    EXPECT_EQ(*footed, header(4, tag_flag::footer, frames.size()) + frames + footer);
+    EXPECT_EQ(*footed, id3v2_header(4, tag_flag::footer, frames.size()) + frames + footer);
 
     EXPECT_EQ(*render_tag(Tag{}), Bytes{});  // no frames: nothing at all
     // Unless a frameless tag is asked for: the header and the padding.
-    EXPECT_EQ(render_frameless_tag(), header(4, 0, 1024) + Bytes(1024, 0));
+    EXPECT_EQ(render_frameless_tag(), id3v2_header(4, 0, 1024) + Bytes(1024, 0));
 }
 
 TEST(Id3v2Write, ReadBackGivesTheSameFrames) {
@@ -279,7 +243,7 @@ TEST(Id3v2Write, ReadBackGivesTheSameFrames) {
     auto back = parse_tag(*bytes);
     ASSERT_TRUE(back);
     ASSERT_EQ(back->tag.frames.size(), 3u);
-    EXPECT_EQ(body_of(back->tag.frames[0]), text("Deep House"));
+    EXPECT_EQ(body_of(back->tag.frames[0]), text_body("Deep House"));
     EXPECT_EQ(body_of(back->tag.frames[1]), B(std::string_view("owner\0\xFF\xE0", 8)));
     EXPECT_EQ(back->tag.frames[1].flags, frame_flag::read_only);
     EXPECT_EQ(user_frame_description(back->tag.frames[2]), "TAGS");

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/byte_writer.h"
+#include "support/mp4_bytes.h"
 #include "tags/mp4/item_list.h"
 #include "tags/mp4/item_parser.h"
 #include "tags/mp4/item_renderer.h"
@@ -14,27 +15,8 @@
 namespace tw::mp4 {
 namespace {
 
-Bytes operator+(Bytes a, const Bytes& b) {
-    append(a, b);
-    return a;
-}
-// A literal with zero bytes inside, taken whole.
-template <std::size_t N>
-Bytes L(const char (&s)[N]) {
-    return Bytes(s, s + N - 1);
-}
-Bytes be32(std::uint32_t v) {
-    Bytes b;
-    put_be32(b, v);
-    return b;
-}
-Bytes atom(std::string_view name, const Bytes& content) {
-    return be32(static_cast<std::uint32_t>(content.size() + 8)) + to_bytes(name) + content;
-}
-// A data atom with an explicit first word (version and type code) and locale.
-Bytes data(std::uint32_t type_word, const Bytes& payload, std::uint32_t locale = 0) {
-    return atom("data", be32(type_word) + be32(locale) + payload);
-}
+using namespace tw::testing;
+
 Bytes label(std::string_view name, std::string_view text) { return atom(name, be32(0) + to_bytes(text)); }
 
 const Identity kBpm = mp4_freeform_ident("BPM");
@@ -71,7 +53,7 @@ TEST(Mp4ItemLayout, EachValueKindHasItsCodeAndPayload) {
         SCOPED_TRACE(c.what);
         auto rendered = render_item(Item{fourcc("test"), {c.value}, {}});
         ASSERT_TRUE(rendered) << rendered.error().message;
-        EXPECT_EQ(*rendered, atom("test", data(c.code, c.payload)));
+        EXPECT_EQ(*rendered, atom("test", data_atom(c.code, c.payload)));
     }
 }
 
@@ -79,14 +61,14 @@ TEST(Mp4ItemLayout, FreeformItemCarriesMeanAndName) {
     auto rendered = render_item(text_item(kBpm, "140"));
     ASSERT_TRUE(rendered);
     const Bytes name = L("\0\0\0\x0F" "name\0\0\0\0BPM");
-    EXPECT_EQ(*rendered, atom("----", label("mean", "com.apple.iTunes") + name + data(1, L("140"))));
+    EXPECT_EQ(*rendered, atom("----", label("mean", "com.apple.iTunes") + name + data_atom(1, L("140"))));
 }
 
 TEST(Mp4ItemLayout, EmptyListRendersToNothingAndOthersToOneIlst) {
     EXPECT_EQ(*render_item_list(ItemList{}), Bytes{});
     ItemList two{{text_item(fourcc("\xA9nam"), "T"), Item{kTempo, {SignedInt{1}}, {}}}};
     EXPECT_EQ(*render_item_list(two),
-              atom("ilst", atom("\xA9nam", data(1, L("T"))) + atom("tmpo", data(21, L("\0\0\0\x01")))));
+              atom("ilst", atom("\xA9nam", data_atom(1, L("T"))) + atom("tmpo", data_atom(21, L("\0\0\0\x01")))));
 }
 
 TEST(Mp4ItemLayout, RefusesValuesItCannotWrite) {
@@ -108,12 +90,12 @@ TEST(Mp4ItemLayout, RefusesValuesItCannotWrite) {
 TEST(Mp4ItemReading, KeepsEveryItemAndWritesItBack) {
     // Items a tagger may leave: several values, a freeform item without
     // data, and layouts the model cannot hold (written back byte for byte).
-    const Bytes exact = atom("\xA9" "ART", data(1, L("A")) + data(1, L("B"))) +
+    const Bytes exact = atom("\xA9" "ART", data_atom(1, L("A")) + data_atom(1, L("B"))) +
                         atom("----", label("mean", "org.example") + label("name", "empty")) +
-                        atom("covr", data(14, L("\x89PNG")) + data(13, L("\xFF\xD8")));
-    const Bytes odd = atom("\xA9" "alb", data(1, L("x"), 0x0409)) +                       // a locale
-                      atom("trkn", data(0, L("\0\0\0\x03\0\x09\0\0")) + atom("itif", L("?"))) +  // an extra atom
-                      atom("----", label("name", "NoMean") + data(1, L("v"))) +               // no mean
+                        atom("covr", data_atom(14, L("\x89PNG")) + data_atom(13, L("\xFF\xD8")));
+    const Bytes odd = atom("\xA9" "alb", data_atom(1, L("x"), 0x0409)) +                       // a locale
+                      atom("trkn", data_atom(0, L("\0\0\0\x03\0\x09\0\0")) + atom("itif", L("?"))) +  // an extra atom
+                      atom("----", label("name", "NoMean") + data_atom(1, L("v"))) +               // no mean
                       atom("\xA9too", L("\0\0\0\x09" "data\0"));                              // a damaged data atom
     ItemList list = parse_item_list(exact + odd);
     ASSERT_EQ(list.items.size(), 7u);
@@ -128,12 +110,12 @@ TEST(Mp4ItemReading, KeepsEveryItemAndWritesItBack) {
 TEST(Mp4ItemReading, EveryDataAtomIsWrittenBackAsRead) {
     // The widths taggers use for flags and small numbers (one byte for
     // "cpil" or "stik", two for "tmpo"), and widths no kind of ours writes.
-    const Bytes stored = atom("cpil", data(21, L("\x01"))) + atom("stik", data(21, L("\x02"))) +
-                         atom("tmpo", data(21, L("\0\x80"))) + atom("rtng", data(21, L("\xFF\xFE"))) +
-                         atom("geID", data(21, L("\0\0\0\x07"))) + atom("odd3", data(21, L("\x01\0\0"))) +
-                         atom("plID", data(21, L("\0\0\0\0\0\0\0\x07"))) + atom("cmID", data(22, L("\x01\0\0"))) +
-                         atom("akID", data(22, L("\0\x05"))) + atom("sfID", data(22, L("\x05"))) +
-                         atom("covr", data(0, L("?"))) + atom("\xA9nam", data(1, L("T")));
+    const Bytes stored = atom("cpil", data_atom(21, L("\x01"))) + atom("stik", data_atom(21, L("\x02"))) +
+                         atom("tmpo", data_atom(21, L("\0\x80"))) + atom("rtng", data_atom(21, L("\xFF\xFE"))) +
+                         atom("geID", data_atom(21, L("\0\0\0\x07"))) + atom("odd3", data_atom(21, L("\x01\0\0"))) +
+                         atom("plID", data_atom(21, L("\0\0\0\0\0\0\0\x07"))) + atom("cmID", data_atom(22, L("\x01\0\0"))) +
+                         atom("akID", data_atom(22, L("\0\x05"))) + atom("sfID", data_atom(22, L("\x05"))) +
+                         atom("covr", data_atom(0, L("?"))) + atom("\xA9nam", data_atom(1, L("T")));
     const ItemList list = parse_item_list(stored);
     EXPECT_EQ(*render_item_list(list), atom("ilst", stored));
     // Integers in the widths of the signed kind are read as numbers.
@@ -144,7 +126,7 @@ TEST(Mp4ItemReading, EveryDataAtomIsWrittenBackAsRead) {
 }
 
 TEST(Mp4ItemReading, SkipsATailThatIsNoItem) {
-    const Bytes item = atom("\xA9nam", data(1, L("T")));
+    const Bytes item = atom("\xA9nam", data_atom(1, L("T")));
     ItemList list = parse_item_list(item + L("\0\0\x10\0junk"));
     ASSERT_EQ(list.items.size(), 1u);
 }
@@ -156,17 +138,17 @@ TEST(Mp4ItemReading, NumericGenreBecomesGenreText) {
         std::vector<DataValue> values;  // of the "©gen" item; empty: no item
     };
     const Case cases[] = {
-        {"code 18 is Rock", data(0, L("\0\x12")), {Utf8Text{"Rock"}}},
-        {"code 1 is the first name, 192 the last", data(0, L("\0\x01")) + data(0, L("\0\xC0")),
+        {"code 18 is Rock", data_atom(0, L("\0\x12")), {Utf8Text{"Rock"}}},
+        {"code 1 is the first name, 192 the last", data_atom(0, L("\0\x01")) + data_atom(0, L("\0\xC0")),
          {Utf8Text{"Blues"}, Utf8Text{"Psybient"}}},
-        {"codes 0 and 193 and short values are dropped", data(0, L("\0\0")) + data(0, L("\0\xC1")) + data(0, L("\x05")),
+        {"codes 0 and 193 and short values are dropped", data_atom(0, L("\0\0")) + data_atom(0, L("\0\xC1")) + data_atom(0, L("\x05")),
          {}},
-        {"a bad value beside a good one", data(0, L("\0\xC1")) + data(0, L("\0\x09")), {Utf8Text{"Jazz"}}},
+        {"a bad value beside a good one", data_atom(0, L("\0\xC1")) + data_atom(0, L("\0\x09")), {Utf8Text{"Jazz"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ItemList list = parse_item_list(atom("\xA9nam", data(1, L("T"))) + atom("gnre", c.gnre_data) +
-                                        atom("\xA9" "ART", data(1, L("A"))));
+        ItemList list = parse_item_list(atom("\xA9nam", data_atom(1, L("T"))) + atom("gnre", c.gnre_data) +
+                                        atom("\xA9" "ART", data_atom(1, L("A"))));
         std::vector<Identity> ids;
         for (const Item& i : list.items) ids.push_back(i.identity);
         if (c.values.empty()) {

@@ -5,48 +5,24 @@
 #include <gtest/gtest.h>
 
 #include "core/byte_writer.h"
-#include "formats/mp4/mp4_file.h"
-#include "formats/content_check.h"
 #include "disk/file_image.h"
+#include "formats/content_check.h"
+#include "formats/mp4/mp4_file.h"
 #include "formats/mp4/mp4_writer.h"
+#include "support/mp4_bytes.h"
 #include "tags/mp4/item_renderer.h"
 
 namespace tw {
 namespace {
 
-Bytes operator+(Bytes a, const Bytes& b) {
-    append(a, b);
-    return a;
-}
-template <std::size_t N>
-Bytes L(const char (&s)[N]) {
-    return Bytes(s, s + N - 1);
-}
-Bytes be32(std::uint64_t v) {
-    Bytes b;
-    put_be32(b, static_cast<std::uint32_t>(v));
-    return b;
-}
-Bytes be64(std::uint64_t v) {
-    Bytes b;
-    put_be64(b, v);
-    return b;
-}
-Bytes atom(std::string_view name, const Bytes& content) { return be32(content.size() + 8) + to_bytes(name) + content; }
-Bytes extended_atom(std::string_view name, const Bytes& content) {
-    return be32(1) + to_bytes(name) + be64(content.size() + 16) + content;
-}
-Bytes free_atom(std::size_t size) { return be32(size) + to_bytes("free") + Bytes(size - 8, 1); }
+using namespace tw::testing;
 
 const Bytes kHdlr = L("\0\0\0\x21hdlr\0\0\0\0\0\0\0\0mdirappl\0\0\0\0\0\0\0\0\0");
 Bytes meta(const Bytes& children) { return atom("meta", be32(0) + children); }
 Bytes udta(const Bytes& children) { return atom("udta", children); }
 
-// An item list of one text item whose payload is `text`.
-Bytes ilst_with(std::string_view text) {
-    mp4::ItemList list{{mp4::Item{mp4::fourcc("\xA9nam"), {mp4::Utf8Text{std::string(text)}}, {}}}};
-    return *mp4::render_item_list(list);
-}
+// An item list of one text item whose payload is `text`, as bytes and as items.
+Bytes ilst_with(std::string_view text) { return atom("ilst", atom("\xA9nam", text_data_atom(text))); }
 mp4::ItemList list_with(std::string_view text) {
     return mp4::ItemList{{mp4::Item{mp4::fourcc("\xA9nam"), {mp4::Utf8Text{std::string(text)}}, {}}}};
 }

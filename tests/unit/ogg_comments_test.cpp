@@ -14,33 +14,14 @@
 #include "edit/readers/generic_readers.h"
 #include "formats/ogg/ogg_header_pages.h"
 #include "formats/ogg/ogg_writer.h"
+#include "support/vorbis_bytes.h"
 
 namespace tw {
 namespace {
 
 using namespace tw::ogg;
 
-Bytes operator+(Bytes a, const Bytes& b) {
-    append(a, b);
-    return a;
-}
-Bytes B(std::string_view s) { return to_bytes(s); }
-Bytes le32(std::uint32_t v) {
-    Bytes out;
-    put_le32(out, v);
-    return out;
-}
-Bytes counted(std::string_view s) { return le32(static_cast<std::uint32_t>(s.size())) + B(s); }
-Bytes comment_body(std::string_view vendor, const std::vector<std::string>& fields) {
-    Bytes out = counted(vendor) + le32(static_cast<std::uint32_t>(fields.size()));
-    for (const auto& f : fields) out = out + counted(f);
-    return out;
-}
-Bytes pattern(std::size_t n, std::uint8_t seed) {
-    Bytes out(n);
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(seed + i * 7);
-    return out;
-}
+using namespace tw::testing;
 
 // Header packets of the three codecs.
 Bytes vorbis_id() { return B(std::string_view("\x01vorbis", 7)) + Bytes(23, 1); }

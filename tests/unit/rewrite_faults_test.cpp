@@ -13,26 +13,7 @@
 namespace tw {
 namespace {
 
-using testing::pattern_bytes;
-using testing::read_file;
-using testing::ScratchFolder;
-using testing::TestIo;
-using testing::write_file;
-
-class XorOfOld final : public DerivedRange {
-public:
-    XorOfOld(std::uint64_t from, std::uint64_t length) : from_(from), length_(length) {}
-    std::uint64_t length() const override { return length_; }
-    Result<Bytes> read(const ByteSource& original, std::uint64_t offset, std::size_t n) const override {
-        Bytes bytes = TW_TRY(original.read_exact(from_ + offset, n, "short"));
-        for (auto& b : bytes) b ^= 0xA5;
-        return bytes;
-    }
-
-private:
-    std::uint64_t from_;
-    std::uint64_t length_;
-};
+using namespace tw::testing;
 
 struct Scenario {
     const char* name;
@@ -63,7 +44,7 @@ const std::vector<Scenario>& scenarios() {
          }, true},
         {"in place, derived bytes", [](FileImage& i) -> Result<void> {
              TW_CHECK(i.splice(0, 100, pattern_bytes(300, 8)));
-             return i.splice_derived(5000, 8000, std::make_shared<XorOfOld>(1000, 12000));
+             return i.splice_derived(5000, 8000, std::make_shared<XoredRange>(1000, 12000, 0xA5));
          }, true},
         {"hard-linked track, tag grown at the front", [](FileImage& i) { return i.splice(0, 100, pattern_bytes(5000, 9)); },
          false, true},

@@ -12,29 +12,7 @@
 namespace tw {
 namespace {
 
-using testing::inode_of;
-using testing::pattern_bytes;
-using testing::read_file;
-using testing::ScratchFolder;
-using testing::TestIo;
-using testing::write_file;
-
-// Bytes of the old file at another place, XORed: content computed from the
-// track while the new file is written, as an Ogg page renumbering would be.
-class ShiftedXor final : public DerivedRange {
-public:
-    ShiftedXor(std::uint64_t from, std::uint64_t length) : from_(from), length_(length) {}
-    std::uint64_t length() const override { return length_; }
-    Result<Bytes> read(const ByteSource& original, std::uint64_t offset, std::size_t n) const override {
-        Bytes bytes = TW_TRY(original.read_exact(from_ + offset, n, "short"));
-        for (auto& b : bytes) b ^= 0x5A;
-        return bytes;
-    }
-
-private:
-    std::uint64_t from_;
-    std::uint64_t length_;
-};
+using namespace tw::testing;
 
 // A random sequence of edits: tags inserted, removed and replaced anywhere,
 // and now and then a derived range.
@@ -47,7 +25,7 @@ Result<void> random_edits(FileImage& image, std::mt19937& random, std::uint64_t 
         if (random() % 5 == 0 && old_size > 10) {
             const std::uint64_t from = random() % (old_size / 2);
             const std::uint64_t length = 1 + random() % (old_size - from - 1);
-            TW_CHECK(image.splice_derived(at, remove, std::make_shared<ShiftedXor>(from, length)));
+            TW_CHECK(image.splice_derived(at, remove, std::make_shared<XoredRange>(from, length, 0x5A)));
         } else {
             TW_CHECK(image.splice(at, remove, pattern_bytes(random() % 5000, static_cast<std::uint32_t>(random()))));
         }

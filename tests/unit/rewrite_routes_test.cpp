@@ -10,12 +10,7 @@
 namespace tw {
 namespace {
 
-using testing::inode_of;
-using testing::pattern_bytes;
-using testing::read_file;
-using testing::ScratchFolder;
-using testing::TestIo;
-using testing::write_file;
+using namespace tw::testing;
 
 constexpr std::size_t kTrackSize = 200000;
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "disk/file_image.h"
 #include "disk/rewrite_io.h"
 
 namespace tw::testing {
@@ -255,5 +256,24 @@ inline Bytes pattern_bytes(std::size_t n, std::uint32_t seed) {
     }
     return out;
 }
+
+// Bytes of the old file at another place, XORed with `key`: content computed
+// from the track while the new file is written, as an Ogg page renumbering
+// would be.
+class XoredRange final : public DerivedRange {
+public:
+    XoredRange(std::uint64_t from, std::uint64_t length, std::uint8_t key) : from_(from), length_(length), key_(key) {}
+    std::uint64_t length() const override { return length_; }
+    Result<Bytes> read(const ByteSource& original, std::uint64_t offset, std::size_t n) const override {
+        Bytes bytes = TW_TRY(original.read_exact(from_ + offset, n, "short"));
+        for (auto& b : bytes) b ^= key_;
+        return bytes;
+    }
+
+private:
+    std::uint64_t from_;
+    std::uint64_t length_;
+    std::uint8_t key_;
+};
 
 }  // namespace tw::testing

@@ -3,6 +3,7 @@
 
 #include "core/byte_writer.h"
 #include "generic/riff_info_mapping.h"
+#include "support/chunk_bytes.h"
 #include "tags/riff_info.h"
 
 namespace tw {
@@ -10,19 +11,9 @@ namespace {
 
 using namespace std::string_literals;
 
-Bytes field(std::string_view id, std::string_view value, bool pad = true) {
-    Bytes out = to_bytes(id);
-    put_le32(out, static_cast<std::uint32_t>(value.size()));
-    append(out, value);
-    if (pad && value.size() % 2 != 0) out.push_back(0);
-    return out;
-}
+using namespace tw::testing;
 
-Bytes concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const auto& p : parts) append(out, p);
-    return out;
-}
+Bytes field(std::string_view id, std::string_view value, bool pad = true) { return riff_chunk(id, value, pad); }
 
 RiffInfoField f(std::string id, std::string_view value) { return {std::move(id), to_bytes(value)}; }
 
@@ -47,10 +38,7 @@ TEST(RiffInfoParse, ReadsFieldsAndStopsLenientlyAtDamage) {
 
 TEST(RiffInfoRender, LaysOutTheListChunkWithPads) {
     RiffInfo info{{f("INAM", "Abc\0"s), f("ICMT", "x\0"s), f("IGNR", "Jazz\0"s)}};
-    Bytes body = concat({to_bytes("INFO"), field("INAM", "Abc\0"s), field("ICMT", "x\0"s), field("IGNR", "Jazz\0"s)});
-    Bytes want = to_bytes("LIST");
-    put_le32(want, static_cast<std::uint32_t>(body.size()));
-    append(want, body);
+    Bytes want = info_list({field("INAM", "Abc\0"s), field("ICMT", "x\0"s), field("IGNR", "Jazz\0"s)});
     EXPECT_EQ(*render_riff_info_chunk(info), want);
     EXPECT_EQ(parse_riff_info(ByteView(want).subspan(12)), info);  // round trip
 

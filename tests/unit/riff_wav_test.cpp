@@ -9,6 +9,8 @@
 #include "edit/plan_edit.h"
 #include "edit/readers/generic_readers.h"
 #include "formats/tag_save.h"
+#include "support/chunk_bytes.h"
+#include "support/id3v2_bytes.h"
 #include "tags/id3v2/writer.h"
 
 namespace tw {
@@ -16,30 +18,13 @@ namespace {
 
 using namespace std::string_literals;
 
-Bytes concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const auto& p : parts) append(out, p);
-    return out;
-}
+using namespace tw::testing;
 
-// A chunk with its pad byte (left out when `pad` is false).
-Bytes chunk(std::string_view id, const Bytes& content, bool pad = true) {
-    Bytes out = to_bytes(id);
-    put_le32(out, static_cast<std::uint32_t>(content.size()));
-    append(out, content);
-    if (pad && content.size() % 2 != 0) out.push_back(0);
-    return out;
-}
+Bytes chunk(std::string_view id, const Bytes& content, bool pad = true) { return riff_chunk(id, content, pad); }
 
 Bytes fmt_chunk(std::uint16_t channels = 1) {
-    Bytes fmt;
-    put_le16(fmt, 1);  // PCM
-    put_le16(fmt, channels);
-    put_le32(fmt, 8000);
-    put_le32(fmt, 16000);
-    put_le16(fmt, 2);
-    put_le16(fmt, 16);
-    return chunk("fmt ", fmt);
+    // PCM, channels, 8000 Hz, bytes per second, block alignment, bits per sample.
+    return chunk("fmt ", le16(1) + le16(channels) + le32(8000) + le32(16000) + le16(2) + le16(16));
 }
 
 Bytes data_chunk(std::size_t n = 6, bool pad = true) {
@@ -48,25 +33,8 @@ Bytes data_chunk(std::size_t n = 6, bool pad = true) {
     return chunk("data", samples, pad);
 }
 
-// "RIFF", the size of the rest (the file length minus 8), "WAVE", the chunks.
-Bytes wav(std::initializer_list<Bytes> chunks) {
-    Bytes body = concat(chunks);
-    Bytes out = to_bytes("RIFF");
-    put_le32(out, static_cast<std::uint32_t>(body.size() + 4));
-    append(out, "WAVE");
-    append(out, body);
-    return out;
-}
-
-Bytes id3v2_tag(std::vector<id3v2::Frame> frames, std::uint32_t padding) {
-    return *id3v2::render_tag(id3v2::Tag{0, std::move(frames)}, padding);
-}
-id3v2::Frame text_frame(std::string id, std::string text) {
-    return {std::move(id), 0, id3v2::TextContent{id3v2::TextEncoding::utf8, std::move(text)}};
-}
-
-Bytes info_list(std::initializer_list<RiffInfoField> fields) { return *render_riff_info_chunk(RiffInfo{fields}); }
-RiffInfoField f(std::string id, std::string_view value) { return {std::move(id), to_bytes(value)}; }
+Bytes text_frame(std::string_view id, std::string_view text) { return frame24(id, text_body(text)); }
+Bytes f(std::string_view id, std::string_view value) { return riff_chunk(id, value); }
 
 Result<TaggedFile> read(const Bytes& bytes) { return read_wav_generic(MemorySource(bytes)); }
 
@@ -80,9 +48,6 @@ Result<Bytes> save(const Bytes& original, const TaggedFile& file) {
     const FileImage image = TW_TRY(plan_edit(source, RoadRow{"", Road::generic, file.container}, request));
     return image.read_at(0, static_cast<std::size_t>(image.size()));
 }
-
-// The tag rendered as the save renders it.
-Bytes rendered(const GenericTag& tag) { return *id3v2::render_tag(generic_to_id3v2(tag)); }
 
 TEST(WavReader, RefusesWhatIsNotAWaveFile) {
     Bytes riff_avi = wav({fmt_chunk(), data_chunk()});
@@ -110,7 +75,7 @@ TEST(WavReader, RefusesWhatIsNotAWaveFile) {
 }
 
 TEST(WavReader, ListsTheTagsInFileOrderAndToleratesSloppyEnds) {
-    Bytes tag = id3v2_tag({text_frame("TIT2", "T")}, 16);
+    Bytes tag = id3v24_tag({text_frame("TIT2", "T")}, 16);
     Bytes info = info_list({f("IGNR", "Jazz\0"s)});
 
     auto info_first = *read(wav({fmt_chunk(), info, data_chunk(), chunk("id3 ", tag)}));
@@ -131,7 +96,7 @@ TEST(WavReader, ListsTheTagsInFileOrderAndToleratesSloppyEnds) {
 
 TEST(WavSave, MovesTheId3ChunkToTheEndUnderTheUpperCaseName) {
     // The old chunk sits before "data", named in lower case, with an odd length.
-    Bytes old_tag = id3v2_tag({text_frame("TIT2", "Old"), text_frame("TCON", "Jazz")}, 0);
+    Bytes old_tag = id3v24_tag({text_frame("TIT2", "Old"), text_frame("TCON", "Jazz")}, 0);
     ASSERT_EQ(old_tag.size() % 2, 1u);
     Bytes info = info_list({f("INAM", "Name\0"s)});
     Bytes original = wav({fmt_chunk(), chunk("id3 ", old_tag), info, data_chunk()});
@@ -141,7 +106,7 @@ TEST(WavSave, MovesTheId3ChunkToTheEndUnderTheUpperCaseName) {
     ASSERT_EQ(tag.format(), TagFormat::id3v2);
     tag.remove(NamedKey::genre);
     tag.add_text(NamedKey::genre, "Rock");
-    Bytes new_tag = rendered(tag);
+    Bytes new_tag = id3v24_tag({text_frame("TIT2", "Old"), text_frame("TCON", "Rock")}, 1024);
     ASSERT_EQ(new_tag.size() % 2, 1u);
     // The pad byte is counted in the RIFF size but not in the chunk's.
     Bytes got = *save(original, file);
@@ -150,7 +115,7 @@ TEST(WavSave, MovesTheId3ChunkToTheEndUnderTheUpperCaseName) {
 }
 
 TEST(WavSave, ATagWithoutFramesOnlyRemovesTheChunkAndFixesTheSize) {
-    Bytes original = wav({fmt_chunk(), chunk("ID3 ", id3v2_tag({text_frame("TBPM", "120")}, 0)), data_chunk()});
+    Bytes original = wav({fmt_chunk(), chunk("ID3 ", id3v24_tag({text_frame("TBPM", "120")}, 0)), data_chunk()});
     TaggedFile file = *read(original);
     editable_tag(file).remove(NamedKey::integer_bpm);
     EXPECT_EQ(*save(original, file), wav({fmt_chunk(), data_chunk()}));
@@ -166,8 +131,8 @@ TEST(WavSave, ATagWithoutFramesOnlyRemovesTheChunkAndFixesTheSize) {
 TEST(WavSave, TheEditedTagBecomesTheFirstOfSeveralId3Chunks) {
     // Two taggers' chunks: the first is the file's tag, the second (odd size,
     // its pad byte left out at the end of the file) is moved behind the new one.
-    Bytes first = id3v2_tag({text_frame("TIT2", "First"), text_frame("TBPM", "90")}, 2);
-    Bytes second = id3v2_tag({text_frame("TIT2", "Second"), text_frame("TCON", "Jazz")}, 1);
+    Bytes first = id3v24_tag({text_frame("TIT2", "First"), text_frame("TBPM", "90")}, 2);
+    Bytes second = id3v24_tag({text_frame("TIT2", "Second"), text_frame("TCON", "Jazz")}, 1);
     ASSERT_EQ(second.size() % 2, 1u);
     Bytes info = info_list({f("INAM", "Name\0"s)});
     Bytes original = wav({fmt_chunk(), chunk("id3 ", first), data_chunk(), info, chunk("ID3 ", second, false)});
@@ -178,7 +143,9 @@ TEST(WavSave, TheEditedTagBecomesTheFirstOfSeveralId3Chunks) {
     EXPECT_EQ(tag.items().front(), (GenericItem{NamedKey::title, TextValue{"First"}}));
     tag.add_text(NamedKey::genre, "Rock");
     Bytes got = *save(original, file);
-    EXPECT_EQ(got, wav({fmt_chunk(), data_chunk(), info, chunk("ID3 ", rendered(tag)), chunk("ID3 ", second)}));
+    EXPECT_EQ(got, wav({fmt_chunk(), data_chunk(), info, chunk("ID3 ", id3v24_tag({text_frame("TIT2", "First"), text_frame("TBPM", "90"),
+                                                                           text_frame("TCON", "Rock")}, 1024)),
+                        chunk("ID3 ", second)}));
     // The next run reads the edited tag.
     TaggedFile again = *read(got);
     EXPECT_EQ(editable_tag(again).items(), tag.items());
@@ -186,7 +153,7 @@ TEST(WavSave, TheEditedTagBecomesTheFirstOfSeveralId3Chunks) {
     // A tag left without frames still stands in front of the others.
     tag.items().clear();
     EXPECT_EQ(*save(original, file),
-              wav({fmt_chunk(), data_chunk(), info, chunk("ID3 ", id3v2::render_frameless_tag()), chunk("ID3 ", second)}));
+              wav({fmt_chunk(), data_chunk(), info, chunk("ID3 ", id3v24_tag({}, 1024)), chunk("ID3 ", second)}));
 }
 
 TEST(WavSave, ANewTagIsAppendedAfterRestoringAMissingPadByte) {
@@ -195,14 +162,14 @@ TEST(WavSave, ANewTagIsAppendedAfterRestoringAMissingPadByte) {
     GenericTag& tag = editable_tag(file);
     ASSERT_EQ(tag.format(), TagFormat::id3v2);
     tag.add_text(NamedKey::integer_bpm, "128");
-    EXPECT_EQ(*save(original, file), wav({fmt_chunk(), data_chunk(5), chunk("ID3 ", rendered(tag))}));
+    EXPECT_EQ(*save(original, file), wav({fmt_chunk(), data_chunk(5), chunk("ID3 ", id3v24_tag({text_frame("TBPM", "128")}, 1024))}));
 }
 
 TEST(WavSave, ARatingCannotBeStoredInId3v2) {
     // No tag at all, or an ID3v2 tag beside a RIFF INFO list.
     const Bytes no_tag = wav({fmt_chunk(), data_chunk()});
     const Bytes both = wav({fmt_chunk(), info_list({f("INAM", "x\0"s)}), data_chunk(),
-                            chunk("ID3 ", id3v2_tag({text_frame("TIT2", "T")}, 4))});
+                            chunk("ID3 ", id3v24_tag({text_frame("TIT2", "T")}, 4))});
     for (const Bytes& bytes : {no_tag, both}) {
         TaggedFile file = *read(bytes);
         GenericTag& tag = editable_tag(file);
@@ -242,7 +209,7 @@ TEST(WavSave, TheInfoListTakesThePlaceOfTheOldOne) {
 }
 
 TEST(WavSave, SavingTwiceGivesTheSameBytes) {
-    Bytes original = wav({fmt_chunk(), chunk("id3 ", id3v2_tag({text_frame("TIT2", "T")}, 300)), data_chunk(),
+    Bytes original = wav({fmt_chunk(), chunk("id3 ", id3v24_tag({text_frame("TIT2", "T")}, 300)), data_chunk(),
                           info_list({f("IART", "A\0"s)})});
     TaggedFile file = *read(original);
     editable_tag(file).add_text(NamedKey::genre, "Rock");

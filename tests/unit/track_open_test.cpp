@@ -16,10 +16,7 @@
 namespace tw {
 namespace {
 
-using testing::pattern_bytes;
-using testing::read_file;
-using testing::ScratchFolder;
-using testing::write_file;
+using namespace tw::testing;
 
 TEST(TrackOpen, RefusesWhatIsNotARegularFileWithoutWaiting) {
     ScratchFolder folder;

@@ -4,55 +4,18 @@
 
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
+#include "support/ape_bytes.h"
 
 namespace tw {
 namespace {
 
 using namespace std::string_literals;
 using namespace std::string_view_literals;
+using namespace tw::testing;
 
 constexpr const char* kNotATag = "Reading: Expected a tag, found invalid data";
-constexpr std::uint32_t kHeaderFlags = 0xA000'0000, kFooterFlags = 0x8000'0000;
-
-// Raw pieces, so that tests can write sizes that disagree with the data.
-Bytes frame(std::uint32_t version, std::uint32_t size, std::uint32_t count, std::uint32_t flags) {
-    Bytes out = to_bytes("APETAGEX");
-    put_le32(out, version);
-    put_le32(out, size);
-    put_le32(out, count);
-    put_le32(out, flags);
-    out.resize(out.size() + 8, 0);
-    return out;
-}
-
-// `key` is written as given: include the "\0" terminator to get a proper item.
-Bytes item(std::uint32_t value_size, std::uint32_t flags, std::string_view key, std::string_view value) {
-    Bytes out;
-    put_le32(out, value_size);
-    put_le32(out, flags);
-    append(out, key);
-    append(out, value);
-    return out;
-}
-Bytes item(std::uint32_t flags, std::string_view key, std::string_view value) {
-    return item(static_cast<std::uint32_t>(value.size()), flags, std::string(key) + '\0', value);
-}
-
-Bytes concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const auto& p : parts) append(out, p);
-    return out;
-}
 
 std::uint32_t size32(const Bytes& b) { return static_cast<std::uint32_t>(b.size()); }
-
-// A consistent tag around `items`: header + items + footer, or items + footer.
-Bytes tag_bytes(const Bytes& items, std::uint32_t count, bool with_header, std::uint32_t version = 2000) {
-    std::uint32_t size = size32(items) + 32;
-    Bytes footer = frame(version, size, count, with_header ? kFooterFlags : 0);
-    if (!with_header) return concat({items, footer});
-    return concat({frame(version, size, count, kHeaderFlags), items, footer});
-}
 
 ApeItem text(std::string key, std::string_view value, bool read_only = false) {
     return {std::move(key), ApeItem::Kind::text, read_only, to_bytes(value)};
@@ -69,13 +32,13 @@ TEST(ApeTagRender, LaysOutHeaderItemsAndFooter) {
     ApeTag tag{.version = 1000,  // always written as 2000
                .read_only = false,
                .items = {text("Title", "Hi", true), {"Cover", ApeItem::Kind::binary, false, to_bytes("\0\1"sv)}}};
-    Bytes items = concat({item(1, "Title", "Hi"), item(2, "Cover", "\0\1"sv)});
+    Bytes items = concat({ape_item(1, "Title", "Hi"), ape_item(2, "Cover", "\0\1"sv)});
     std::uint32_t size = size32(items) + 32;
     EXPECT_EQ(*render_ape_tag(tag),
-              concat({frame(2000, size, 2, kHeaderFlags), items, frame(2000, size, 2, kFooterFlags)}));
+              concat({ape_frame(2000, size, 2, kApeHeaderFlags), items, ape_frame(2000, size, 2, kApeFooterFlags)}));
     tag.read_only = true;
     EXPECT_EQ(*render_ape_tag(tag),
-              concat({frame(2000, size, 2, kHeaderFlags | 1), items, frame(2000, size, 2, kFooterFlags | 1)}));
+              concat({ape_frame(2000, size, 2, kApeHeaderFlags | 1), items, ape_frame(2000, size, 2, kApeFooterFlags | 1)}));
 }
 
 TEST(ApeTagRender, RefusesKeysItCannotWrite) {
@@ -118,7 +81,7 @@ TEST(ApeTagParse, ItemFlags) {
         {7, ApeItem::Kind::binary, true},   {0xFFFF'FFF8, ApeItem::Kind::text, false},
     };
     for (const auto& c : cases) {
-        auto tag = parse_ape_tag(tag_bytes(item(c.flags, "Key", "v"), 1, true));
+        auto tag = parse_ape_tag(ape_tag_bytes(ape_item(c.flags, "Key", "v"), 1, true));
         ASSERT_TRUE(tag) << c.flags;
         ASSERT_EQ(tag->items.size(), 1u);
         EXPECT_EQ(tag->items[0].kind, c.kind) << c.flags;
@@ -127,31 +90,31 @@ TEST(ApeTagParse, ItemFlags) {
 }
 
 TEST(ApeTagParse, ReadsVersion1WithoutHeader) {
-    auto tag = parse_ape_tag(tag_bytes(concat({item(0, "Title", "T"), item(0, "Year", "1998")}), 2, false, 1000));
+    auto tag = parse_ape_tag(ape_tag_bytes(concat({ape_item(0, "Title", "T"), ape_item(0, "Year", "1998")}), 2, false, 1000));
     ASSERT_TRUE(tag);
     EXPECT_EQ(*tag, (ApeTag{.version = 1000, .items = {text("Title", "T"), text("Year", "1998")}}));
 }
 
 TEST(ApeTagParse, ItemCountVersusItemsArea) {
-    Bytes two = concat({item(0, "Ab", "1234567890"), item(0, "Cd", "1234567890")});
+    Bytes two = concat({ape_item(0, "Ab", "1234567890"), ape_item(0, "Cd", "1234567890")});
     // More items announced than the area holds (but no more than could fit):
     // the area's end ends the list.
-    auto more = parse_ape_tag(tag_bytes(two, 3, true));
+    auto more = parse_ape_tag(ape_tag_bytes(two, 3, true));
     ASSERT_TRUE(more);
     EXPECT_EQ(more->items.size(), 2u);
     // Fewer announced: bytes past the last counted item are not items.
-    auto fewer = parse_ape_tag(tag_bytes(two, 1, true));
+    auto fewer = parse_ape_tag(ape_tag_bytes(two, 1, true));
     ASSERT_TRUE(fewer);
     ASSERT_EQ(fewer->items.size(), 1u);
     EXPECT_EQ(fewer->items[0].key, "Ab");
 }
 
 TEST(ApeTagParse, RefusesBadSizesAndData) {
-    const Bytes good = item(0, "Key", "value");
-    Bytes wrong_header = tag_bytes(good, 1, true);
+    const Bytes good = ape_item(0, "Key", "value");
+    Bytes wrong_header = ape_tag_bytes(good, 1, true);
     wrong_header[0] = 'X';
-    const Bytes empty_tag = frame(2000, 32, 0, 0);
-    Bytes no_footer = tag_bytes(good, 1, false);
+    const Bytes empty_tag = ape_frame(2000, 32, 0, 0);
+    Bytes no_footer = ape_tag_bytes(good, 1, false);
     no_footer[no_footer.size() - 32] = 'X';
     struct Case {
         const char* name;
@@ -162,25 +125,25 @@ TEST(ApeTagParse, RefusesBadSizesAndData) {
         {"empty", {}, kNotATag},
         {"shorter than a footer", Bytes(empty_tag.begin(), empty_tag.end() - 1), kNotATag},
         {"no footer preamble", no_footer, kNotATag},
-        {"a header where the footer belongs", concat({good, frame(2000, size32(good) + 32, 1, kHeaderFlags)}),
+        {"a header where the footer belongs", concat({good, ape_frame(2000, size32(good) + 32, 1, kApeHeaderFlags)}),
          kNotATag},
         {"header preamble missing", wrong_header, kNotATag},
-        {"tag size below 32", concat({good, frame(2000, 31, 0, 0)}), kInvalidSize},
-        {"tag size beyond the data", concat({good, frame(2000, size32(good) + 33, 1, 0)}), kInvalidSize},
-        {"data before the tag", concat({Bytes{0}, good, frame(2000, size32(good) + 32, 1, 0)}), kInvalidSize},
-        {"header flagged but absent", concat({good, frame(2000, size32(good) + 32, 1, kFooterFlags)}), kInvalidSize},
-        {"more items than could fit", tag_bytes(good, size32(good) / 9 + 1, false), kInvalidSize},
-        {"item count wrapping in 32 bits", tag_bytes(good, 0x1C71'C71D, false), kInvalidSize},  // x9 = 2^32 + 5
+        {"tag size below 32", concat({good, ape_frame(2000, 31, 0, 0)}), kInvalidSize},
+        {"tag size beyond the data", concat({good, ape_frame(2000, size32(good) + 33, 1, 0)}), kInvalidSize},
+        {"data before the tag", concat({Bytes{0}, good, ape_frame(2000, size32(good) + 32, 1, 0)}), kInvalidSize},
+        {"header flagged but absent", concat({good, ape_frame(2000, size32(good) + 32, 1, kApeFooterFlags)}), kInvalidSize},
+        {"more items than could fit", ape_tag_bytes(good, size32(good) / 9 + 1, false), kInvalidSize},
+        {"item count wrapping in 32 bits", ape_tag_bytes(good, 0x1C71'C71D, false), kInvalidSize},  // x9 = 2^32 + 5
         // The value may not spill into the footer that follows the items.
-        {"value one byte too long", tag_bytes(item(6, 0, "Key\0"sv, "value"), 1, true), kInvalidSize},
-        {"value size 2^32-1", tag_bytes(item(0xFFFF'FFFF, 0, "Key\0"sv, "value"), 1, true), kInvalidSize},
-        {"key without terminator", tag_bytes(item(0, 0, "Key", ""), 1, true), kInvalidSize},
-        {"item head cut short", tag_bytes(concat({good, Bytes{1, 0, 0, 0, 0}}), 2, true), kInvalidSize},
-        {"key of one byte", tag_bytes(item(0, "K", "v"), 1, true), kNotATag},
-        {"key of 256 bytes", tag_bytes(item(0, std::string(256, 'K'), "v"), 1, true), kNotATag},
-        {"key with a control byte", tag_bytes(item(0, "Ke\x1Fy", "v"), 1, true), kNotATag},
-        {"key with DEL", tag_bytes(item(0, "Ke\x7Fy", "v"), 1, true), kNotATag},
-        {"key with a non-ASCII byte", tag_bytes(item(0, "K\xC3\xA9", "v"), 1, true), kNotATag},
+        {"value one byte too long", ape_tag_bytes(ape_item(6, 0, "Key\0"sv, "value"), 1, true), kInvalidSize},
+        {"value size 2^32-1", ape_tag_bytes(ape_item(0xFFFF'FFFF, 0, "Key\0"sv, "value"), 1, true), kInvalidSize},
+        {"key without terminator", ape_tag_bytes(ape_item(0, 0, "Key", ""), 1, true), kInvalidSize},
+        {"item head cut short", ape_tag_bytes(concat({good, Bytes{1, 0, 0, 0, 0}}), 2, true), kInvalidSize},
+        {"key of one byte", ape_tag_bytes(ape_item(0, "K", "v"), 1, true), kNotATag},
+        {"key of 256 bytes", ape_tag_bytes(ape_item(0, std::string(256, 'K'), "v"), 1, true), kNotATag},
+        {"key with a control byte", ape_tag_bytes(ape_item(0, "Ke\x1Fy", "v"), 1, true), kNotATag},
+        {"key with DEL", ape_tag_bytes(ape_item(0, "Ke\x7Fy", "v"), 1, true), kNotATag},
+        {"key with a non-ASCII byte", ape_tag_bytes(ape_item(0, "K\xC3\xA9", "v"), 1, true), kNotATag},
     };
     for (const auto& c : cases) {
         auto tag = parse_ape_tag(c.bytes);
@@ -214,9 +177,9 @@ TEST(ApeTagParse, TruncatedOrCorruptedInput) {
 }
 
 TEST(ApeTagLocate, FindsTagsBeforeTheGivenEnd) {
-    const Bytes items = item(0, "Title", "T");
-    const Bytes with_header = tag_bytes(items, 1, true);
-    const Bytes without_header = tag_bytes(items, 1, false);
+    const Bytes items = ape_item(0, "Title", "T");
+    const Bytes with_header = ape_tag_bytes(items, 1, true);
+    const Bytes without_header = ape_tag_bytes(items, 1, false);
     const Bytes audio = to_bytes("audio data");
     const Bytes id3v1(128, 'T');
     struct Case {
@@ -236,7 +199,7 @@ TEST(ApeTagLocate, FindsTagsBeforeTheGivenEnd) {
          std::nullopt},
         {"no tag", audio, audio.size(), std::nullopt},
         {"too small for a footer", Bytes(31, 0), 31, std::nullopt},
-        {"header only", concat({audio, frame(2000, 32, 0, kHeaderFlags)}), 42, std::nullopt},
+        {"header only", concat({audio, ape_frame(2000, 32, 0, kApeHeaderFlags)}), 42, std::nullopt},
     };
     for (const auto& c : cases) {
         MemorySource file(c.file);
@@ -251,22 +214,22 @@ TEST(ApeTagLocate, FindsTagsBeforeTheGivenEnd) {
 }
 
 TEST(ApeTagLocate, RefusesFootersThatDoNotFit) {
-    const Bytes items = item(0, "Title", "T");
+    const Bytes items = ape_item(0, "Title", "T");
     const std::uint32_t size = size32(items) + 32;
-    Bytes bad_header = concat({Bytes(32, 'x'), items, frame(2000, size, 1, kFooterFlags)});
+    Bytes bad_header = concat({Bytes(32, 'x'), items, ape_frame(2000, size, 1, kApeFooterFlags)});
     struct Case {
         const char* name;
         Bytes file;
         const char* error;
     };
     const Case cases[] = {
-        {"tag size below 32", concat({items, frame(2000, 31, 0, 0)}), kInvalidSize},
-        {"tag size beyond the file start", concat({items, frame(2000, size + 1, 1, 0)}), kInvalidSize},
-        {"header beyond the file start", concat({items, frame(2000, size, 1, kFooterFlags)}), kInvalidSize},
+        {"tag size below 32", concat({items, ape_frame(2000, 31, 0, 0)}), kInvalidSize},
+        {"tag size beyond the file start", concat({items, ape_frame(2000, size + 1, 1, 0)}), kInvalidSize},
+        {"header beyond the file start", concat({items, ape_frame(2000, size, 1, kApeFooterFlags)}), kInvalidSize},
         {"header preamble missing", bad_header, kNotATag},
-        {"more items than could fit", concat({items, frame(2000, size, size, 0)}), kInvalidSize},
-        {"item count wrapping in 32 bits", concat({items, frame(2000, size, 0x1C71'C71D, 0)}), kInvalidSize},
-        {"tag size 2^32-1", concat({items, frame(2000, 0xFFFF'FFFF, 1, kFooterFlags)}), kInvalidSize},
+        {"more items than could fit", concat({items, ape_frame(2000, size, size, 0)}), kInvalidSize},
+        {"item count wrapping in 32 bits", concat({items, ape_frame(2000, size, 0x1C71'C71D, 0)}), kInvalidSize},
+        {"tag size 2^32-1", concat({items, ape_frame(2000, 0xFFFF'FFFF, 1, kApeFooterFlags)}), kInvalidSize},
     };
     for (const auto& c : cases) {
         MemorySource file(c.file);

@@ -4,24 +4,18 @@
 
 #include <string_view>
 
+#include "support/id3v1_bytes.h"
+
 namespace tw {
 namespace {
 
 using namespace std::string_view_literals;
+using namespace tw::testing;
 
 constexpr const char* kNotATag = "Reading: Expected a tag, found invalid data";
 
 void put(Bytes& r, std::size_t at, std::string_view text) {
     for (char c : text) r.at(at++) = static_cast<std::uint8_t>(c);
-}
-
-// A record of zeros after "TAG", with each text placed at its offset.
-Bytes record(std::initializer_list<std::pair<std::size_t, std::string_view>> fields, std::uint8_t genre = 255) {
-    Bytes r(kId3v1Size, 0);
-    put(r, 0, "TAG");
-    for (auto [at, text] : fields) put(r, at, text);
-    r[127] = genre;
-    return r;
 }
 
 constexpr std::size_t kTitle = 3, kArtist = 33, kAlbum = 63, kYear = 93, kComment = 97;
@@ -35,19 +29,19 @@ TEST(Id3v1Parse, ReadsFields) {
     const std::string thirty(30, 'c');
     const Case cases[] = {
         {"zero padded v1.1",
-         record({{kTitle, "Title"}, {kArtist, "Artist"}, {kAlbum, "Album"}, {kYear, "1999"},
+         id3v1_record({{kTitle, "Title"}, {kArtist, "Artist"}, {kAlbum, "Album"}, {kYear, "1999"},
                  {kComment, "Note"}, {kComment + 29, "\x07"}}, 17),
          {"Title", "Artist", "Album", "1999", "Note", 7, 17}},
         {"space padded, bytes after the zero ignored",
-         record({{kTitle, "Title     \0junk"sv}, {kArtist, "A  \0B"sv}, {kYear, "12  "}}),
+         id3v1_record({{kTitle, "Title     \0junk"sv}, {kArtist, "A  \0B"sv}, {kYear, "12  "}}),
          {"Title", "A", "", "12", "", std::nullopt, 255}},
-        {"Latin-1 decoded to UTF-8", record({{kTitle, "Caf\xE9 \x80\xFF"}}),
+        {"Latin-1 decoded to UTF-8", id3v1_record({{kTitle, "Caf\xE9 \x80\xFF"}}),
          {"Caf\xC3\xA9 \xC2\x80\xC3\xBF", "", "", "", "", std::nullopt, 255}},
-        {"30-character comment, no track", record({{kComment, thirty}}),
+        {"30-character comment, no track", id3v1_record({{kComment, thirty}}),
          {"", "", "", "", thirty, std::nullopt, 255}},
-        {"byte 29 set but byte 28 too: not a track", record({{kComment, "abc"}, {kComment + 28, "xy"}}),
+        {"byte 29 set but byte 28 too: not a track", id3v1_record({{kComment, "abc"}, {kComment + 28, "xy"}}),
          {"", "", "", "", "abc", std::nullopt, 255}},
-        {"full-width fields, no terminator", record({{kTitle, thirty}, {kAlbum, thirty}, {kYear, "2024"}}),
+        {"full-width fields, no terminator", id3v1_record({{kTitle, thirty}, {kAlbum, thirty}, {kYear, "2024"}}),
          {thirty, "", thirty, "2024", "", std::nullopt, 255}},
     };
     for (const auto& c : cases) {
@@ -58,7 +52,7 @@ TEST(Id3v1Parse, ReadsFields) {
 }
 
 TEST(Id3v1Parse, RefusesWhatIsNotARecord) {
-    Bytes good = record({{kTitle, "x"}});
+    Bytes good = id3v1_record({{kTitle, "x"}});
     Bytes longer = good;
     longer.push_back(0);
     Bytes lower = good;
@@ -74,7 +68,7 @@ TEST(Id3v1Parse, RefusesWhatIsNotARecord) {
 
 TEST(Id3v1Render, FromScratchLaysOutFields) {
     Id3v1Tag tag{"Caf\xC3\xA9 \xE2\x82\xAC", std::string(40, 'a'), "Album", "19999", std::string(30, 'n'), 5, 17};
-    Bytes want = record({{kTitle, "Caf\xE9 ?"}, {kArtist, std::string(30, 'a')}, {kAlbum, "Album"}, {kYear, "1999"},
+    Bytes want = id3v1_record({{kTitle, "Caf\xE9 ?"}, {kArtist, std::string(30, 'a')}, {kAlbum, "Album"}, {kYear, "1999"},
                          {kComment, std::string(28, 'n')}, {kComment + 29, "\x05"}}, 17);
     EXPECT_EQ(render_id3v1(tag, std::nullopt), want);
 
@@ -120,7 +114,7 @@ TEST(Id3v1Render, RoundTripsThroughParse) {
 // Space padding, bytes after the terminator and a comment field with junk
 // behind it: an editor must not disturb any of that in fields it leaves alone.
 Bytes odd_record() {
-    return record({{kTitle, "Old title   \0\x01\x02"sv}, {kArtist, "Artist                        "},
+    return id3v1_record({{kTitle, "Old title   \0\x01\x02"sv}, {kArtist, "Artist                        "},
                    {kAlbum, "Alb\0\xFFum"sv}, {kYear, "99  "},
                    {kComment, "Hi   \0rest of old text\0"sv}, {kComment + 29, "\x09"}},
                   4);
@@ -167,7 +161,7 @@ TEST(Id3v1Render, TrackEditsAroundAnUnchangedComment) {
 
 TEST(Id3v1Render, TrackShortensTheComment) {
     const std::string long_comment(30, 'z');
-    const Bytes original = record({{kComment, long_comment}});
+    const Bytes original = id3v1_record({{kComment, long_comment}});
     Id3v1Tag tag = *parse_id3v1(original);
     tag.track = 3;
     const Bytes with_track = render_id3v1(tag, original);
@@ -188,7 +182,7 @@ TEST(Id3v1Render, UnreadableOriginalIsIgnored) {
     Bytes garbage(kId3v1Size, 0xEE);
     Id3v1Tag tag{.title = "T"};
     EXPECT_EQ(render_id3v1(tag, garbage), render_id3v1(tag, std::nullopt));
-    Bytes short_original = record({{kTitle, "T"}});
+    Bytes short_original = id3v1_record({{kTitle, "T"}});
     short_original.pop_back();
     EXPECT_EQ(render_id3v1(tag, short_original), render_id3v1(tag, std::nullopt));
 }

@@ -1,0 +1,39 @@
+// The two lines a run can print: the result line and the error line.
+#include <gtest/gtest.h>
+
+#include "core/error.h"
+#include "write_result.h"
+
+namespace tw {
+namespace {
+
+TEST(ResultLine, HasEveryKeyInOrderAndEscapesExactly) {
+    WriteResult r;
+    r.path = std::string("/m/a\"b\\c\td\x01\x7f/\xC3\xA9\b\f\n\r.mp3");
+    r.rating = 4;
+    r.rating_raw = 204;
+    r.is_vinyl_rip = true;
+    EXPECT_EQ(render_json(r),
+              "{\"path\":\"/m/a\\\"b\\\\c\\td\\u0001\x7f/\xC3\xA9\\b\\f\\n\\r.mp3\",\"rating\":4,\"rating_raw\":204,"
+              "\"tags\":null,\"bpm\":null,\"genre\":null,\"is_vinyl_rip\":true}");
+
+    WriteResult bpm;
+    bpm.path = "/music/a.mp3";
+    bpm.bpm = 4294967295u;
+    bpm.tags = "a; b";
+    EXPECT_EQ(render_json(bpm),
+              "{\"path\":\"/music/a.mp3\",\"rating\":null,\"rating_raw\":null,\"tags\":\"a; b\",\"bpm\":4294967295,"
+              "\"genre\":null,\"is_vinyl_rip\":false}");
+}
+
+TEST(ErrorLine, JoinsTheChainOutermostFirst) {
+    Error lower = Error::from_errno(13);
+    EXPECT_EQ(lower.message, "Permission denied (os error 13)");
+    Error outer = Error::with_context("Unable to open /music/a.m4a for writing", lower);
+    EXPECT_EQ(outer.render(), "Unable to open /music/a.m4a for writing: Permission denied (os error 13)");
+    Error top = Error::with_context("Top", outer);
+    EXPECT_EQ(top.render(), "Top: Unable to open /music/a.m4a for writing: Permission denied (os error 13)");
+}
+
+}  // namespace
+}  // namespace tw
