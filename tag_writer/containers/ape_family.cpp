@@ -17,7 +17,7 @@ Result<std::uint64_t> after_leading_id3v2(const ByteSource& file) {
     Bytes head = TW_TRY(file.read_at(0, id3v2::kHeaderSize));
     if (!id3v2::looks_like_header(head)) return std::uint64_t{0};
     id3v2::Header header = TW_TRY(id3v2::parse_header(head));
-    if (header.total_length() > file.size()) return fail(kInvalidSize);
+    if (header.total_length() > file.size()) return fail(ErrorKind::truncated, kInvalidSize);
     return header.total_length();
 }
 

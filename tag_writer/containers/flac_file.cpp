@@ -58,7 +58,7 @@ Result<std::vector<Block>> read_blocks(const ByteSource& file, std::uint64_t str
         Bytes head = TW_TRY(file.read_at(at, kBlockHeaderSize));
         if (head.size() < kBlockHeaderSize) {
             if (blocks.empty()) return fail(kFlacMissingStreamInfo);
-            return fail(kInvalidSize);
+            return fail(ErrorKind::truncated, kInvalidSize);
         }
         Block b;
         b.type = head[0] & 0x7F;
@@ -66,7 +66,7 @@ Result<std::vector<Block>> read_blocks(const ByteSource& file, std::uint64_t str
         b.offset = at;
         b.length = (std::uint32_t{head[1]} << 16) | (std::uint32_t{head[2]} << 8) | head[3];
         if (blocks.empty() && b.type != streaminfo) return fail(kFlacMissingStreamInfo);
-        if (b.end() > file.size()) return fail(kInvalidSize);
+        if (b.end() > file.size()) return fail(ErrorKind::truncated, kInvalidSize);
         if (b.type == vorbis_comment) b.length = TW_TRY(comment_block_length(file, b));
         at = b.end();
         blocks.push_back(b);

@@ -36,7 +36,7 @@ Result<Mp4Layout> scan_mp4_layout(const ByteSource& file) {
         }
         AtomHeader h = TW_TRY(mp4::parse_atom_header_prefix(head, at));
         if (h.form == AtomHeader::SizeForm::to_end) h.size = size - at;
-        if (h.size < h.header_size()) return fail(kInvalidSize);
+        if (h.size < h.header_size()) return fail(ErrorKind::truncated, kInvalidSize);
         layout.top_level.push_back(h);
         if (h.size > size - at) break;  // cut off: nothing after it can be found
         at = h.end();
@@ -46,7 +46,7 @@ Result<Mp4Layout> scan_mp4_layout(const ByteSource& file) {
 
 Result<Bytes> read_whole_atom(const ByteSource& file, const AtomHeader& atom) {
     if (atom.size > kMaxAtomInMemory) return fail(kTooMuchData);
-    if (!atom.fits_within(file.size())) return fail(kInvalidSize);
+    if (!atom.fits_within(file.size())) return fail(ErrorKind::truncated, kInvalidSize);
     return file.read_exact(atom.offset, atom.size, kInvalidSize);
 }
 
@@ -62,7 +62,7 @@ Result<ItemListPath> locate_item_list(ByteView moov) {
     if (!path.meta) return path;
 
     path.meta_children_begin = path.meta->content_offset() + (is_full_meta(moov, *path.meta) ? 4 : 0);
-    if (path.meta_children_begin > path.meta->end()) return fail(kInvalidSize);
+    if (path.meta_children_begin > path.meta->end()) return fail(ErrorKind::truncated, kInvalidSize);
     path.meta_children = TW_TRY(mp4::child_atoms(moov, path.meta_children_begin, path.meta->end()));
     for (std::size_t i = 0; i < path.meta_children.size(); ++i)
         if (path.meta_children[i].is(fourcc("ilst"))) path.ilst = i;

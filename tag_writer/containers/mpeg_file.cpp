@@ -11,7 +11,7 @@ Result<std::optional<LeadingId3v2>> read_leading_id3v2(const ByteSource& file) {
     id3v2::Header header = TW_TRY(id3v2::parse_header(head));
     Bytes whole = TW_TRY(file.read_exact(0, id3v2::kHeaderSize + header.size, kInvalidSize));
     LeadingId3v2 out{TW_TRY(id3v2::parse_tag(whole)), header.total_length()};
-    if (out.end > file.size()) return fail(kInvalidSize);
+    if (out.end > file.size()) return fail(ErrorKind::truncated, kInvalidSize);
     return std::optional<LeadingId3v2>(std::move(out));
 }
 

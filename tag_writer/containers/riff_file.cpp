@@ -40,7 +40,7 @@ bool is_id3v2_chunk(std::string_view id) { return id == "ID3 " || id == "id3 "; 
 Result<id3v2::ReadTag> read_id3v2_chunk(const ByteSource& file, const ChunkHeader& chunk) {
     Bytes head = TW_TRY(file.read_at(chunk.content_offset(), std::min<std::uint64_t>(chunk.size, id3v2::kHeaderSize)));
     id3v2::Header header = TW_TRY(id3v2::parse_header(head));
-    if (header.total_length() > chunk.size) return fail(kInvalidSize);
+    if (header.total_length() > chunk.size) return fail(ErrorKind::truncated, kInvalidSize);
     Bytes whole = TW_TRY(file.read_exact(chunk.content_offset(), header.total_length(), kInvalidSize));
     return id3v2::parse_tag(whole);
 }

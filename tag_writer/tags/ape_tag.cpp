@@ -50,8 +50,8 @@ Result<std::optional<Frame>> read_frame(ByteView bytes) {
 
 // The footer's sizes against the `room` available before its end.
 Result<void> check_frame(const Frame& footer, std::uint64_t room) {
-    if (footer.size < kApeFrameSize || footer.total_size() > room) return fail(kInvalidSize);
-    if (std::uint64_t{footer.item_count} * kMinItemSize > footer.items_size()) return fail(kInvalidSize);
+    if (footer.size < kApeFrameSize || footer.total_size() > room) return fail(ErrorKind::truncated, kInvalidSize);
+    if (std::uint64_t{footer.item_count} * kMinItemSize > footer.items_size()) return fail(ErrorKind::truncated, kInvalidSize);
     return {};
 }
 
@@ -62,7 +62,7 @@ Result<ApeItem> read_item(ByteReader& items) {
     // The key runs to a zero byte that must lie inside the items area.
     ByteView rest = items.rest();
     auto zero = std::find(rest.begin(), rest.end(), std::uint8_t{0});
-    if (zero == rest.end()) return fail(kInvalidSize);
+    if (zero == rest.end()) return fail(ErrorKind::truncated, kInvalidSize);
     std::string key = TW_TRY(items.text(static_cast<std::uint64_t>(zero - rest.begin())));
     TW_CHECK(items.skip(1));
     if (!is_valid_ape_key(key)) return fail(kNotATag);
@@ -100,7 +100,7 @@ bool is_valid_ape_key(std::string_view key) {
 }
 
 Result<std::optional<ApeLocation>> locate_ape_tag(const ByteSource& src, std::uint64_t end) {
-    if (end > src.size()) return fail(kInvalidSize);
+    if (end > src.size()) return fail(ErrorKind::truncated, kInvalidSize);
     if (end < kApeFrameSize) return std::optional<ApeLocation>{};
     Bytes footer_bytes = TW_TRY(src.read_exact(end - kApeFrameSize, kApeFrameSize, kInvalidSize));
     auto footer = TW_TRY(read_frame(footer_bytes));
@@ -126,7 +126,7 @@ Result<ApeTag> parse_ape_tag(ByteView whole_tag) {
     if (!footer || footer->is_header()) return fail(kNotATag);
     TW_CHECK(check_frame(*footer, whole_tag.size()));
     // The caller hands over exactly the tag, as located.
-    if (footer->total_size() != whole_tag.size()) return fail(kInvalidSize);
+    if (footer->total_size() != whole_tag.size()) return fail(ErrorKind::truncated, kInvalidSize);
 
     TW_CHECK(reader.seek(0));
     if (footer->has_header()) {
