@@ -1,5 +1,6 @@
 #include "containers/adts_file.h"
 
+#include "containers/container.h"
 #include "containers/end_tags.h"
 #include "containers/mpeg_file.h"
 #include "core/byte_reader.h"
@@ -59,7 +60,7 @@ Result<AdtsFile> read_adts_file(const ByteSource& file) {
         }
         return out;
     }
-    return fail("Aac: File contains no ADTS frames");
+    return fail(container_error(Container::aac, "File contains no ADTS frames"));
 }
 
 }  // namespace tw

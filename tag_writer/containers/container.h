@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/error.h"
+
 namespace tw {
 
 enum class Container { aac, aiff, ape, flac, mpeg, mp4, musepack, opus, vorbis, speex, wav, wavpack };
@@ -11,6 +13,10 @@ enum class TagFormat { ape, id3v1, id3v2, mp4_ilst, vorbis_comments, riff_info, 
 
 // The name used in the container's own error messages ("Mpeg: ...").
 std::string_view container_name(Container c);
+
+// An error of a container's reader or writer: "<Name>: <message>". The one
+// place that puts a container's name in front of a message.
+Error container_error(Container c, std::string_view message, ErrorKind kind = ErrorKind::format);
 
 // The tag format edited on the generic road when the file has one.
 TagFormat primary_tag_format(Container c);

@@ -11,10 +11,11 @@
 
 namespace tw {
 
-inline constexpr const char* kFlacMissingMarker = "Flac: File missing \"fLaC\" stream marker";
-inline constexpr const char* kFlacMissingStreamInfo = "Flac: File missing mandatory STREAMINFO block";
+// Printed after "Flac: " (container_error).
+inline constexpr const char* kFlacMissingMarker = "File missing \"fLaC\" stream marker";
+inline constexpr const char* kFlacMissingStreamInfo = "File missing mandatory STREAMINFO block";
 inline constexpr const char* kFlacShortCommentBlock =
-    "Flac: Vorbis comment block is shorter than its fields, and they cannot be recovered safely";
+    "Vorbis comment block is shorter than its fields, and they cannot be recovered safely";
 
 namespace flac {
 

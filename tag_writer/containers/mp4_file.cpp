@@ -1,5 +1,6 @@
 #include "containers/mp4_file.h"
 
+#include "containers/container.h"
 #include "core/byte_reader.h"
 #include "tags/mp4/item_parser.h"
 
@@ -14,7 +15,6 @@ using mp4::fourcc;
 // damaged size field cannot ask for the whole disk.
 constexpr std::uint64_t kMaxAtomInMemory = std::uint64_t{1} << 29;
 
-Error read_error(std::string_view description) { return Error("Mp4: " + std::string(description)); }
 
 // A "meta" written as a full atom has four bytes of version and flags before
 // its children; the QuickTime form starts with a child ("hdlr") at once.
@@ -71,9 +71,9 @@ Result<ItemListPath> locate_item_list(ByteView moov) {
 
 Result<Mp4File> read_mp4_file(const ByteSource& file) {
     Mp4Layout layout = TW_TRY(scan_mp4_layout(file));
-    if (!layout.begins_with_ftyp) return fail(read_error("File does not begin with an \"ftyp\" atom"));
+    if (!layout.begins_with_ftyp) return fail(container_error(Container::mp4, "File does not begin with an \"ftyp\" atom"));
     const AtomHeader* moov = layout.find(fourcc("moov"));
-    if (!moov) return fail(read_error("File has no \"moov\" atom"));
+    if (!moov) return fail(container_error(Container::mp4, "File has no \"moov\" atom"));
     Bytes moov_bytes = TW_TRY(read_whole_atom(file, *moov));
     ItemListPath path = TW_TRY(locate_item_list(moov_bytes));
     Mp4File out;

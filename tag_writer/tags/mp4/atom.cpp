@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "containers/container.h"
 #include "core/byte_reader.h"
 
 namespace tw::mp4 {
@@ -106,13 +107,13 @@ Result<Bytes> make_free_atom(std::uint64_t size) {
 }
 
 Error write_error(std::string_view description) {
-    std::string quoted = "Mp4: \"";
+    std::string quoted = "\"";
     for (char c : description) {
         if (c == '"') quoted.push_back('\\');
         quoted.push_back(c);
     }
     quoted.push_back('"');
-    return Error(std::move(quoted));
+    return container_error(Container::mp4, quoted);
 }
 
 }  // namespace tw::mp4
