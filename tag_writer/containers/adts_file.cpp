@@ -6,6 +6,7 @@
 #include "core/byte_reader.h"
 #include "tags/id3v1.h"
 #include "tags/id3v2/header.h"
+#include "core/messages.h"
 
 namespace tw {
 
@@ -60,7 +61,7 @@ Result<AdtsFile> read_adts_file(const ByteSource& file) {
         }
         return out;
     }
-    return fail(container_error(Container::aac, "File contains no ADTS frames"));
+    return fail(container_error(Container::aac, kAacNoFrames));
 }
 
 }  // namespace tw

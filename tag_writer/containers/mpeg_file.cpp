@@ -3,6 +3,7 @@
 #include "containers/container.h"
 #include "core/byte_reader.h"
 #include "tags/id3v2/header.h"
+#include "core/messages.h"
 
 namespace tw {
 
@@ -54,7 +55,7 @@ Result<MpegFile> read_mpeg_file(const ByteSource& file) {
     Bytes window = TW_TRY(file.read_at(audio_start, kJunkLimit + 4));
     for (std::size_t i = 0; i < window.size() && i <= kJunkLimit; ++i)
         if (is_frame_header(ByteView(window).subspan(i))) return out;
-    return fail(container_error(Container::mpeg, "File contains no frames"));
+    return fail(container_error(Container::mpeg, kMpegNoFrames));
 }
 
 }  // namespace tw

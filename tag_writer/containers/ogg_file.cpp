@@ -1,5 +1,6 @@
 #include "containers/ogg_file.h"
 #include "containers/container.h"
+#include "core/messages.h"
 
 namespace tw {
 
@@ -39,10 +40,10 @@ Result<OggFile> read_ogg_file(const ByteSource& file, Container codec) {
     out.headers = TW_TRY(ogg::read_header_packets(file, ogg_header_packet_count(codec)));
     const auto& packets = out.headers.packets;
     if (packets.empty() || !starts_with(packets[0], identification_signature(codec)))
-        return fail(container_error(codec, "File missing magic signature"));
-    if (packets[0].size() < identification_length(codec)) return fail(container_error(codec, "File has a truncated header packet"));
+        return fail(container_error(codec, kOggMissingSignature));
+    if (packets[0].size() < identification_length(codec)) return fail(container_error(codec, kOggTruncatedHeader));
     if (packets.size() < 2) return fail(kExpectedMetadataPacket);
-    if (packets.size() < ogg_header_packet_count(codec)) return fail(container_error(codec, "File missing setup header"));
+    if (packets.size() < ogg_header_packet_count(codec)) return fail(container_error(codec, kOggMissingSetupHeader));
 
     const Bytes& comment = packets[1];
     const std::string_view signature = ogg_comment_signature(codec);

@@ -3,6 +3,7 @@
 #include "containers/container.h"
 #include "core/byte_reader.h"
 #include "tags/id3v2/header.h"
+#include "core/messages.h"
 
 namespace tw {
 
@@ -27,7 +28,7 @@ Result<std::uint64_t> walk_chunks(const ByteSource& file, Container c,
         chunk.size = little_endian ? load_le32(size_bytes) : load_be32(size_bytes);
         chunk.offset = at;
         if (chunk.content_end() > file.size())
-            return fail(container_error(c, "The chunk \"" + chunk.id + "\" runs past the end of the file"));
+            return fail(container_error(c, chunk_past_end(chunk.id)));
         end = chunk.padded_end();
         if (!visit(chunk)) break;
         at = end;
@@ -47,7 +48,7 @@ Result<id3v2::ReadTag> read_id3v2_chunk(const ByteSource& file, const ChunkHeade
 
 Result<WavFile> read_wav_file(const ByteSource& file) {
     Bytes head = TW_TRY(file.read_at(0, kContainerHeaderSize));
-    if (!has_at(head, 0, "RIFF") || !has_at(head, 8, "WAVE")) return fail(container_error(Container::wav, "File is not a RIFF WAVE file"));
+    if (!has_at(head, 0, "RIFF") || !has_at(head, 8, "WAVE")) return fail(container_error(Container::wav, kWavNotRiffWave));
 
     WavFile out;
     std::optional<ChunkHeader> format, data, id3, info;
@@ -71,15 +72,15 @@ Result<WavFile> read_wav_file(const ByteSource& file) {
     }));
     if (failure) return fail(*failure);
 
-    if (!format) return fail(container_error(Container::wav, "File has no \"fmt \" chunk"));
+    if (!format) return fail(container_error(Container::wav, kWavNoFmt));
     Bytes fmt = TW_TRY(file.read_at(format->content_offset(), std::min<std::uint64_t>(format->size, 16)));
     ByteReader fields(fmt);
-    if (fmt.size() < 16) return fail(container_error(Container::wav, "The \"fmt \" chunk is too short"));
+    if (fmt.size() < 16) return fail(container_error(Container::wav, kWavShortFmt));
     TW_CHECK(fields.skip(2));  // format tag: any codec
     const std::uint16_t channels = TW_TRY(fields.le16());
     const std::uint32_t sample_rate = TW_TRY(fields.le32());
-    if (channels == 0 || sample_rate == 0) return fail(container_error(Container::wav, "The \"fmt \" chunk describes no audio"));
-    if (!data) return fail(container_error(Container::wav, "File has no \"data\" chunk"));
+    if (channels == 0 || sample_rate == 0) return fail(container_error(Container::wav, kWavFmtNoAudio));
+    if (!data) return fail(container_error(Container::wav, kWavNoData));
 
     if (id3) {
         out.id3v2 = TW_TRY(read_id3v2_chunk(file, *id3));

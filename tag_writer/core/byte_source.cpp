@@ -26,7 +26,7 @@ Result<Bytes> MemorySource::read_at(std::uint64_t offset, std::size_t n) const {
 }
 
 Error lock_timed_out(const std::string& path) {
-    return Error(ErrorKind::lock, "Timed out waiting for another edit of " + path + " to finish");
+    return Error(ErrorKind::lock, lock_timed_out_text(path));
 }
 
 namespace {

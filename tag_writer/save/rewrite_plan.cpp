@@ -62,7 +62,7 @@ bool is_os_error(const Error& error, int err) {
 }
 
 Error restore_failed(const Error& cause) {
-    return Error::with_context("The track could not be restored after a failed save", cause);
+    return Error::with_context(kRestoreFailed, cause);
 }
 
 }  // namespace tw

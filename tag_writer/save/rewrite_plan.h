@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "save/file_image.h"
+#include "core/messages.h"
 
 namespace tw {
 
@@ -47,7 +48,5 @@ bool is_os_error(const Error& error, int err);
 
 // A failure after which the old content could not be put back.
 Error restore_failed(const Error& cause);
-
-inline constexpr const char* kTrackChanged = "The track changed while it was saved";
 
 }  // namespace tw

@@ -4,11 +4,11 @@
 #include <limits>
 
 #include "core/byte_reader.h"
+#include "core/messages.h"
 
 namespace tw {
 namespace {
 
-constexpr const char* kNotATag = "Reading: Expected a tag, found invalid data";
 constexpr std::string_view kPreamble = "APETAGEX";
 
 // Flags of the header and footer.
@@ -151,7 +151,7 @@ Result<ApeTag> parse_ape_tag(ByteView whole_tag) {
 Result<Bytes> render_ape_tag(const ApeTag& tag) {
     Bytes items;
     for (const ApeItem& item : tag.items) {
-        if (!is_valid_ape_key(item.key)) return fail("Invalid APE item key \"" + item.key + "\"");
+        if (!is_valid_ape_key(item.key)) return fail(invalid_ape_key(item.key));
         put_le32(items, TW_TRY(to_u32(item.value.size())));
         put_le32(items, (item.read_only ? 1u : 0u) | (std::uint32_t{static_cast<std::uint8_t>(item.kind)} << 1));
         append(items, item.key);

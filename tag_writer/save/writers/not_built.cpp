@@ -1,10 +1,11 @@
 #include "save/writers/format_writers.h"
 #include "containers/container.h"
+#include "core/messages.h"
 
 namespace tw {
 
 Error writer_not_built(Container c, std::string_view what) {
-    return container_error(c, "Writing " + std::string(what) + " is not supported yet", ErrorKind::unsupported);
+    return container_error(c, writing_not_built(what), ErrorKind::unsupported);
 }
 
 }  // namespace tw
