@@ -5,7 +5,7 @@
 namespace tw {
 
 Result<ByteView> ByteReader::take(std::uint64_t n) {
-    if (n > remaining()) return fail(kInvalidSize);
+    if (n > remaining()) return fail(ErrorKind::truncated, kInvalidSize);
     ByteView out = data_.subspan(pos_, static_cast<std::size_t>(n));
     pos_ += static_cast<std::size_t>(n);
     return out;
@@ -53,7 +53,7 @@ Result<void> ByteReader::skip(std::uint64_t n) {
     return {};
 }
 Result<void> ByteReader::seek(std::uint64_t absolute) {
-    if (absolute > data_.size()) return fail(kInvalidSize);
+    if (absolute > data_.size()) return fail(ErrorKind::truncated, kInvalidSize);
     pos_ = static_cast<std::size_t>(absolute);
     return {};
 }

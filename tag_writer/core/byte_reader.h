@@ -5,6 +5,7 @@
 
 #include "core/bytes.h"
 #include "core/result.h"
+#include "core/messages.h"
 
 namespace tw {
 
@@ -44,10 +45,5 @@ private:
     ByteView data_;
     std::size_t pos_ = 0;
 };
-
-// The message used when a size field points past the data that holds it.
-inline constexpr const char* kInvalidSize =
-    "Encountered an invalid item size, either too big or too small to be valid";
-inline constexpr const char* kTooMuchData = "Attempted to read/write an abnormally large amount of data";
 
 }  // namespace tw

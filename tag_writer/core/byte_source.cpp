@@ -11,9 +11,9 @@
 namespace tw {
 
 Result<Bytes> ByteSource::read_exact(std::uint64_t offset, std::uint64_t n, const char* error_if_short) const {
-    if (offset > size() || n > size() - offset) return fail(error_if_short);
+    if (offset > size() || n > size() - offset) return fail(ErrorKind::truncated, error_if_short);
     auto bytes = TW_TRY(read_at(offset, static_cast<std::size_t>(n)));
-    if (bytes.size() != n) return fail(error_if_short);
+    if (bytes.size() != n) return fail(ErrorKind::truncated, error_if_short);
     return bytes;
 }
 
@@ -26,7 +26,7 @@ Result<Bytes> MemorySource::read_at(std::uint64_t offset, std::size_t n) const {
 }
 
 Error lock_timed_out(const std::string& path) {
-    return Error("Timed out waiting for another edit of " + path + " to finish");
+    return Error(ErrorKind::lock, lock_timed_out_text(path));
 }
 
 namespace {
@@ -125,7 +125,7 @@ Result<FileSource> FileSource::open_again(Mode mode) const {
     OwnedFd owned(fd);
     if (static_cast<std::uint64_t>(st.st_dev) != record_->device ||
         static_cast<std::uint64_t>(st.st_ino) != record_->inode) {
-        return fail(kTrackChangedWhileRead);
+        return fail(ErrorKind::track_changed, kTrackChangedWhileRead);
     }
     return FileSource(owned.release(), static_cast<std::uint64_t>(st.st_size), path_, record_);
 }
@@ -167,8 +167,8 @@ Result<Bytes> FileSource::read_at(std::uint64_t offset, std::size_t n) const {
         if (got == 0) {
             // The file is shorter than when it was opened: whatever was read
             // of it may no longer fit together.
-            if (!record_->read_failure) record_->read_failure = Error(kTrackChangedWhileRead);
-            return fail(kTrackChangedWhileRead);
+            if (!record_->read_failure) record_->read_failure = Error(ErrorKind::track_changed, kTrackChangedWhileRead);
+            return fail(ErrorKind::track_changed, kTrackChangedWhileRead);
         }
         done += static_cast<std::size_t>(got);
     }

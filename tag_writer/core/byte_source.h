@@ -8,6 +8,7 @@
 
 #include "core/bytes.h"
 #include "core/result.h"
+#include "core/messages.h"
 
 namespace tw {
 
@@ -93,8 +94,6 @@ private:
     std::shared_ptr<TrackRecord> record_;
 };
 
-inline constexpr const char* kNotRegularFile = "Not a regular file";
-inline constexpr const char* kTrackChangedWhileRead = "The track changed while it was read";
 // How long a run waits for another run on the same track to finish.
 inline constexpr std::chrono::milliseconds kLockWait{5000};
 // "Timed out waiting for another edit of PATH to finish"

@@ -5,14 +5,17 @@
 namespace tw {
 
 Error Error::with_context(std::string context, const Error& lower) {
-    Error e(std::move(context));
+    Error e(lower.kind, std::move(context));
+    e.os_errno = lower.os_errno;
     e.causes.push_back(lower.message);
     e.causes.insert(e.causes.end(), lower.causes.begin(), lower.causes.end());
     return e;
 }
 
 Error Error::from_errno(int err) {
-    return Error(std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")");
+    Error e(ErrorKind::os, std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")");
+    e.os_errno = err;
+    return e;
 }
 
 std::string Error::render() const {

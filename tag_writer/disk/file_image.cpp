@@ -36,7 +36,7 @@ std::size_t FileImage::split_at(std::uint64_t offset) {
 }
 
 Result<void> FileImage::splice(std::uint64_t offset, std::uint64_t remove, Bytes insert) {
-    if (offset > size_ || remove > size_ - offset) return fail(kInvalidSize);
+    if (offset > size_ || remove > size_ - offset) return fail(ErrorKind::truncated, kInvalidSize);
     std::size_t first = split_at(offset);
     std::size_t last = split_at(offset + remove);
     pieces_.erase(pieces_.begin() + static_cast<std::ptrdiff_t>(first),
@@ -77,7 +77,7 @@ Result<Bytes> FileImage::read_at(std::uint64_t offset, std::size_t n) const {
                 Bytes got = p.kind == Kind::kept
                                 ? TW_TRY(original_.read_at(p.offset + from, static_cast<std::size_t>(want)))
                                 : TW_TRY(p.derived->read(original_, p.offset + from, static_cast<std::size_t>(want)));
-                if (got.size() != want) return fail(kInvalidSize);
+                if (got.size() != want) return fail(ErrorKind::truncated, kInvalidSize);
                 append(out, got);
             }
             offset = end;

@@ -30,7 +30,7 @@ Result<SaveRoute> commit_image_with(const FileImage& image, const FileSource& tr
     if (image.unchanged()) return SaveRoute::unchanged;
     // Kept ranges are offsets into the file as it was read.
     const FileStatus status = TW_TRY(io.status(track.fd()));
-    if (status.size != track.size()) return fail(kTrackChanged);
+    if (status.size != track.size()) return fail(ErrorKind::track_changed, kTrackChanged);
 
     const std::vector<PlacedPiece> pieces = place_pieces(image);
     Streamer streamer(io, options.chunk_size);

@@ -26,7 +26,7 @@ Result<void> find_differences(const PlacedPiece& piece, int fd, Streamer& stream
     for (std::uint64_t base = 0; base < piece.length; base += old.size()) {
         std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(old.size(), piece.length - base));
         std::size_t got = TW_TRY(streamer.io().read(fd, old.data(), n, piece.at + base));
-        if (got != n) return fail(kTrackChanged);
+        if (got != n) return fail(ErrorKind::track_changed, kTrackChanged);
         const std::uint8_t* now = piece.bytes->data() + base;
         std::size_t i = 0;
         while (i < n) {

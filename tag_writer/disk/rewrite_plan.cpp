@@ -58,11 +58,11 @@ std::string last_component(const std::string& path) {
 }
 
 bool is_os_error(const Error& error, int err) {
-    return error.causes.empty() && error.message == Error::from_errno(err).message;
+    return error.os_errno == err && error.causes.empty();
 }
 
 Error restore_failed(const Error& cause) {
-    return Error::with_context("The track could not be restored after a failed save", cause);
+    return Error::with_context(kRestoreFailed, cause);
 }
 
 }  // namespace tw

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/messages.h"
 #include "disk/file_image.h"
 
 namespace tw {
@@ -41,12 +42,11 @@ std::vector<ByteRange> subtract_ranges(const std::vector<ByteRange>& from, const
 std::string folder_of(const std::string& path);
 std::string last_component(const std::string& path);
 
-// True when `error` is exactly the operating-system error `err`.
+// True when `error` is the operating-system error `err` itself, with no
+// context above it.
 bool is_os_error(const Error& error, int err);
 
 // A failure after which the old content could not be put back.
 Error restore_failed(const Error& cause);
-
-inline constexpr const char* kTrackChanged = "The track changed while it was saved";
 
 }  // namespace tw

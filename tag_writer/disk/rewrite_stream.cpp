@@ -26,7 +26,7 @@ Result<void> Streamer::copy_data(int from, std::uint64_t from_offset, int to, st
             kernel_copy_ = false;  // not between these files: read and write from here on
             break;
         }
-        if (*copied == 0) return fail(kTrackChanged);  // the source ended early
+        if (*copied == 0) return fail(ErrorKind::track_changed, kTrackChanged);  // the source ended early
         std::uint64_t done = std::min(*copied, n);
         from_offset += done;
         to_offset += done;
@@ -36,7 +36,7 @@ Result<void> Streamer::copy_data(int from, std::uint64_t from_offset, int to, st
     while (n > 0) {
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(n, chunk.size()));
         std::size_t got = TW_TRY(io_.read(from, chunk.data(), want, from_offset));
-        if (got != want) return fail(kTrackChanged);
+        if (got != want) return fail(ErrorKind::track_changed, kTrackChanged);
         TW_CHECK(io_.write(to, chunk.data(), got, to_offset));
         from_offset += got;
         to_offset += got;
@@ -69,7 +69,7 @@ Result<void> Streamer::copy_derived(const DerivedRange& range, const ByteSource&
     while (n > 0) {
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(n, chunk_));
         Bytes part = TW_TRY(range.read(original, offset, want));
-        if (part.size() != want) return fail(kTrackChanged);
+        if (part.size() != want) return fail(ErrorKind::track_changed, kTrackChanged);
         TW_CHECK(io_.write(to, part.data(), part.size(), to_offset));
         offset += want;
         to_offset += want;
@@ -107,7 +107,7 @@ Result<void> Streamer::move_chunk(int fd, std::uint64_t from, std::uint64_t to, 
     Bytes& chunk = buffer();
     std::size_t want = static_cast<std::size_t>(n);
     std::size_t got = TW_TRY(io_.read(fd, chunk.data(), want, from));
-    if (got != want) return fail(kTrackChanged);
+    if (got != want) return fail(ErrorKind::track_changed, kTrackChanged);
     auto wrote = io_.write(fd, chunk.data(), want, to);
     if (!wrote && (to < from ? to + n > from : from + n > to)) {
         progress.source_lost = !io_.write(fd, chunk.data(), want, from);

@@ -25,6 +25,10 @@ std::string_view container_name(Container c) {
     return "";
 }
 
+Error container_error(Container c, std::string_view message, ErrorKind kind) {
+    return Error(kind, std::string(container_name(c)) + ": " + std::string(message));
+}
+
 TagFormat primary_tag_format(Container c) {
     switch (c) {
         case Container::aac:

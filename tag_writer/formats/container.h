@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/error.h"
 #include "tags/tag_format.h"
 
 namespace tw {
@@ -11,6 +12,10 @@ enum class Container { aac, aiff, ape, flac, mpeg, mp4, musepack, opus, vorbis, 
 
 // The name used in the container's own error messages ("Mpeg: ...").
 std::string_view container_name(Container c);
+
+// An error of a container's reader or writer: "<Name>: <message>". The one
+// place that puts a container's name in front of a message.
+Error container_error(Container c, std::string_view message, ErrorKind kind = ErrorKind::format);
 
 // The tag format edited on the generic road when the file has one.
 TagFormat primary_tag_format(Container c);

@@ -34,7 +34,7 @@ std::optional<Container> from_signature(ByteView b) {
 
 Result<Container> detect_container(const ByteSource& file) {
     Bytes start = TW_TRY(file.read_at(0, 36));
-    if (start.empty()) return fail(kNoFormat);
+    if (start.empty()) return fail(ErrorKind::unsupported, kNoFormat);
     if (auto c = from_signature(start)) return *c;
 
     // Where an MPEG or ADTS stream may begin: after an ID3v2 tag, or at the
@@ -50,7 +50,7 @@ Result<Container> detect_container(const ByteSource& file) {
     Bytes window = TW_TRY(file.read_at(after, 1024 + 1));
     for (std::size_t i = 0; i + 1 < window.size() && i < 1024; ++i)
         if (auto sync = frame_sync(window[i], window[i + 1])) return *sync;
-    return fail(kNoFormat);
+    return fail(ErrorKind::unsupported, kNoFormat);
 }
 
 }  // namespace tw

@@ -3,10 +3,9 @@
 #include "formats/container.h"
 #include "core/byte_source.h"
 #include "core/result.h"
+#include "core/messages.h"
 
 namespace tw {
-
-inline constexpr const char* kNoFormat = "No format could be determined from the provided file";
 
 // Recognises the container from the file's first bytes (never from its
 // name): the signatures at the start, after an ID3v2 tag the signatures of the

@@ -1,9 +1,11 @@
+#include "core/messages.h"
+#include "formats/container.h"
 #include "formats/generic_writers.h"
 
 namespace tw {
 
 Error writer_not_built(Container c, std::string_view what) {
-    return Error(std::string(container_name(c)) + ": Writing " + std::string(what) + " is not supported yet");
+    return container_error(c, writing_not_built(what), ErrorKind::unsupported);
 }
 
 }  // namespace tw

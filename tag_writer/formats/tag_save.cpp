@@ -14,7 +14,7 @@ namespace {
 
 Result<Container> accepting_container(const FileImage& image, TagFormat format) {
     Container c = TW_TRY(detect_container(image));
-    if (!container_accepts(c, format)) return fail(kFormatNotSupported);
+    if (!container_accepts(c, format)) return fail(ErrorKind::unsupported, kFormatNotSupported);
     return c;
 }
 
@@ -47,7 +47,7 @@ Result<void> write_generic_tag(FileImage& image, const GenericTag& tag) {
             return write_aiff_text_generic(image, tag);
         }
     }
-    return fail(kFormatNotSupported);
+    return fail(ErrorKind::unsupported, kFormatNotSupported);
 }
 
 }  // namespace
@@ -67,13 +67,13 @@ Result<void> write_id3v2(FileImage& image, const id3v2::Tag& tag) {
         case Container::ape:
         case Container::musepack:
             // These streams may not carry a leading ID3v2 tag; only its removal is allowed.
-            if (!tag.frames.empty()) return fail(kFormatNotSupported);
+            if (!tag.frames.empty()) return fail(ErrorKind::unsupported, kFormatNotSupported);
             return write_id3v2_at_start(image, {});
         case Container::wav:
         case Container::aiff:
             return write_id3v2_chunk(image, c, tag);
         default:
-            return fail(kFormatNotSupported);
+            return fail(ErrorKind::unsupported, kFormatNotSupported);
     }
 }
 

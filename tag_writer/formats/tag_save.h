@@ -5,10 +5,9 @@
 #include "generic/generic_tag.h"
 #include "disk/file_image.h"
 #include "tags/id3v2/frame.h"
+#include "core/messages.h"
 
 namespace tw {
-
-inline constexpr const char* kFormatNotSupported = "Attempted to write a tag to a format that does not support it";
 
 // The generic save: every tag of the file, in the file object's order. Before
 // each tag the container is recognised again from the content and must accept

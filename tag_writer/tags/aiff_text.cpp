@@ -8,6 +8,7 @@
 #include "core/byte_writer.h"
 #include "core/text.h"
 #include "tags/riff_info.h"
+#include "core/messages.h"
 
 namespace tw {
 
@@ -26,7 +27,7 @@ std::string aiff_chunk_text(ByteView content) {
 Bytes aiff_chunk_content(std::string_view text) { return to_bytes(text); }
 
 Result<Bytes> render_aiff_chunk(const AiffTextChunk& chunk) {
-    if (!is_valid_chunk_id(chunk.id)) return fail("Invalid AIFF chunk identifier \"" + chunk.id + "\"");
+    if (!is_valid_chunk_id(chunk.id)) return fail(invalid_aiff_chunk_id(chunk.id));
     // The size and, after it, the pad byte must fit the FORM chunk's own count.
     if (chunk.content.size() > std::numeric_limits<std::uint32_t>::max() - 16) return fail(kTooMuchData);
     Bytes out = to_bytes(chunk.id);

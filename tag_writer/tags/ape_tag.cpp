@@ -5,11 +5,11 @@
 
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
+#include "core/messages.h"
 
 namespace tw {
 namespace {
 
-constexpr const char* kNotATag = "Reading: Expected a tag, found invalid data";
 constexpr std::string_view kPreamble = "APETAGEX";
 
 // Flags of the header and footer.
@@ -51,8 +51,8 @@ Result<std::optional<Frame>> read_frame(ByteView bytes) {
 
 // The footer's sizes against the `room` available before its end.
 Result<void> check_frame(const Frame& footer, std::uint64_t room) {
-    if (footer.size < kApeFrameSize || footer.total_size() > room) return fail(kInvalidSize);
-    if (std::uint64_t{footer.item_count} * kMinItemSize > footer.items_size()) return fail(kInvalidSize);
+    if (footer.size < kApeFrameSize || footer.total_size() > room) return fail(ErrorKind::truncated, kInvalidSize);
+    if (std::uint64_t{footer.item_count} * kMinItemSize > footer.items_size()) return fail(ErrorKind::truncated, kInvalidSize);
     return {};
 }
 
@@ -63,7 +63,7 @@ Result<ApeItem> read_item(ByteReader& items) {
     // The key runs to a zero byte that must lie inside the items area.
     ByteView rest = items.rest();
     auto zero = std::find(rest.begin(), rest.end(), std::uint8_t{0});
-    if (zero == rest.end()) return fail(kInvalidSize);
+    if (zero == rest.end()) return fail(ErrorKind::truncated, kInvalidSize);
     std::string key = TW_TRY(items.text(static_cast<std::uint64_t>(zero - rest.begin())));
     TW_CHECK(items.skip(1));
     if (!is_valid_ape_key(key)) return fail(kNotATag);
@@ -101,7 +101,7 @@ bool is_valid_ape_key(std::string_view key) {
 }
 
 Result<std::optional<ApeLocation>> locate_ape_tag(const ByteSource& src, std::uint64_t end) {
-    if (end > src.size()) return fail(kInvalidSize);
+    if (end > src.size()) return fail(ErrorKind::truncated, kInvalidSize);
     if (end < kApeFrameSize) return std::optional<ApeLocation>{};
     Bytes footer_bytes = TW_TRY(src.read_exact(end - kApeFrameSize, kApeFrameSize, kInvalidSize));
     auto footer = TW_TRY(read_frame(footer_bytes));
@@ -127,7 +127,7 @@ Result<ApeTag> parse_ape_tag(ByteView whole_tag) {
     if (!footer || footer->is_header()) return fail(kNotATag);
     TW_CHECK(check_frame(*footer, whole_tag.size()));
     // The caller hands over exactly the tag, as located.
-    if (footer->total_size() != whole_tag.size()) return fail(kInvalidSize);
+    if (footer->total_size() != whole_tag.size()) return fail(ErrorKind::truncated, kInvalidSize);
 
     TW_CHECK(reader.seek(0));
     if (footer->has_header()) {
@@ -152,7 +152,7 @@ Result<ApeTag> parse_ape_tag(ByteView whole_tag) {
 Result<Bytes> render_ape_tag(const ApeTag& tag) {
     Bytes items;
     for (const ApeItem& item : tag.items) {
-        if (!is_valid_ape_key(item.key)) return fail("Invalid APE item key \"" + item.key + "\"");
+        if (!is_valid_ape_key(item.key)) return fail(invalid_ape_key(item.key));
         put_le32(items, TW_TRY(to_u32(item.value.size())));
         put_le32(items, (item.read_only ? 1u : 0u) | (std::uint32_t{static_cast<std::uint8_t>(item.kind)} << 1));
         append(items, item.key);

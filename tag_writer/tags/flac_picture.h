@@ -7,6 +7,7 @@
 
 #include "core/bytes.h"
 #include "core/result.h"
+#include "core/messages.h"
 
 namespace tw {
 
@@ -23,8 +24,6 @@ struct FlacPicture {
     std::uint32_t colours = 0;  // palette size of indexed pictures, else 0
     Bytes data;
 };
-
-inline constexpr const char* kInvalidPicture = "Picture: Encountered invalid data";
 
 Result<FlacPicture> parse_flac_picture(ByteView bytes);
 Result<Bytes> render_flac_picture(const FlacPicture& picture);

@@ -1,11 +1,11 @@
 #include "tags/id3v1.h"
 
 #include "core/byte_reader.h"
+#include "core/messages.h"
 
 namespace tw {
 namespace {
 
-constexpr const char* kNotATag = "Reading: Expected a tag, found invalid data";
 
 // Field offsets and widths in the record.
 constexpr std::size_t kTitleAt = 3, kArtistAt = 33, kAlbumAt = 63, kYearAt = 93, kCommentAt = 97;

@@ -6,6 +6,7 @@
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
 #include "core/text.h"
+#include "core/messages.h"
 
 namespace tw {
 
@@ -30,7 +31,7 @@ RiffInfo parse_riff_info(ByteView body) {
 Result<Bytes> render_riff_info_chunk(const RiffInfo& info) {
     Bytes body = to_bytes(kInfoListType);
     for (const RiffInfoField& field : info.fields) {
-        if (!is_valid_chunk_id(field.id)) return fail("Invalid RIFF INFO field identifier \"" + field.id + "\"");
+        if (!is_valid_chunk_id(field.id)) return fail(invalid_info_field_id(field.id));
         if (field.value.size() > std::numeric_limits<std::uint32_t>::max() - 1) return fail(kTooMuchData);
         append(body, field.id);
         put_le32(body, static_cast<std::uint32_t>(field.value.size()));

@@ -137,10 +137,10 @@ TEST(FlacWriter, RefusesBeforeChangingAnything) {
         const char* error;
     };
     const std::vector<Case> cases = {
-        {"ID3v2 in front", id3 + flac_stream({blk(SI, 34)}), small, kFlacMissingMarker},
-        {"no marker", B("fLaX") + Bytes(40, 0), small, kFlacMissingMarker},
-        {"first block not STREAMINFO", flac_stream({blk(PAD, 34)}), small, kFlacMissingStreamInfo},
-        {"marker only", B("fLaC"), small, kFlacMissingStreamInfo},
+        {"ID3v2 in front", id3 + flac_stream({blk(SI, 34)}), small, "Flac: File missing \"fLaC\" stream marker"},
+        {"no marker", B("fLaX") + Bytes(40, 0), small, "Flac: File missing \"fLaC\" stream marker"},
+        {"first block not STREAMINFO", flac_stream({blk(PAD, 34)}), small, "Flac: File missing mandatory STREAMINFO block"},
+        {"marker only", B("fLaC"), small, "Flac: File missing mandatory STREAMINFO block"},
         {"block past the end", cut_short, small, kInvalidSize},
         {"comment block of 2^24 bytes", flac_stream({blk(SI, 34)}), huge_field, kTooMuchData},
         {"picture block of 2^24 bytes", flac_stream({blk(SI, 34)}), huge_picture, kTooMuchData},
@@ -186,7 +186,7 @@ TEST(FlacReader, ReadsLeadingId3v2CommentsAndPicturesInOrder) {
     EXPECT_EQ(editable_tag(nothing).format(), TagFormat::vorbis_comments);
 
     MemorySource not_flac(B("OggS") + Bytes(60, 0));
-    EXPECT_EQ(read_flac_file(not_flac).error().message, kFlacMissingMarker);
+    EXPECT_EQ(read_flac_file(not_flac).error().message, "Flac: File missing \"fLaC\" stream marker");
 }
 
 // A comment block whose length field is shorter than its body: "fLaC",
@@ -242,9 +242,9 @@ TEST(FlacReader, ACommentBlockShorterThanItsFieldsIsReadWholeOrRefused) {
         MemorySource file(c.file);
         auto result = read_flac_file(file);
         ASSERT_FALSE(result) << c.name;
-        EXPECT_EQ(result.error().message, kFlacShortCommentBlock) << c.name;
+        EXPECT_EQ(result.error().message, "Flac: Vorbis comment block is shorter than its fields, and they cannot be recovered safely") << c.name;
         FileImage image(file);
-        EXPECT_EQ(write_flac_comments(image, VorbisComments{"", {{"A", "1"}}, {}}).error().message, kFlacShortCommentBlock)
+        EXPECT_EQ(write_flac_comments(image, VorbisComments{"", {{"A", "1"}}, {}}).error().message, "Flac: Vorbis comment block is shorter than its fields, and they cannot be recovered safely")
             << c.name;
         EXPECT_TRUE(image.unchanged()) << c.name;
     }

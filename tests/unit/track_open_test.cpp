@@ -101,7 +101,7 @@ TEST(TrackOpen, AFailedReadStopsTheSave) {
     ASSERT_EQ(::truncate(path.c_str(), 2000), 0);
     auto read = reading.read_at(1000, 2000);
     ASSERT_FALSE(read.has_value());
-    EXPECT_EQ(track.read_failure(), Error(kTrackChangedWhileRead));
+    EXPECT_EQ(track.read_failure(), Error(ErrorKind::track_changed, kTrackChangedWhileRead));
     ASSERT_EQ(::truncate(path.c_str(), 4000), 0);  // as if the reader had never noticed
 
     FileImage image(track);

@@ -1,10 +1,12 @@
 #include "formats/adts/adts_file.h"
 
+#include "formats/container.h"
 #include "formats/end_tags/end_tags.h"
 #include "formats/mpeg/mpeg_file.h"
 #include "core/byte_reader.h"
 #include "tags/id3v1.h"
 #include "tags/id3v2/header.h"
+#include "core/messages.h"
 
 namespace tw {
 
@@ -59,7 +61,7 @@ Result<AdtsFile> read_adts_file(const ByteSource& file) {
         }
         return out;
     }
-    return fail("Aac: File contains no ADTS frames");
+    return fail(container_error(Container::aac, kAacNoFrames));
 }
 
 }  // namespace tw

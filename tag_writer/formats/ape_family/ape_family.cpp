@@ -1,23 +1,21 @@
 #include "formats/ape_family/ape_family.h"
 
+#include "formats/container.h"
 #include "formats/mpeg/mpeg_file.h"
 #include "core/byte_reader.h"
 #include "tags/id3v2/header.h"
+#include "core/messages.h"
 
 namespace tw {
 
 namespace {
-
-Error stream_error(Container c, std::string_view description) {
-    return Error(std::string(container_name(c)) + ": " + std::string(description));
-}
 
 // Where the stream starts: after an ID3v2 tag at offset 0, if there is one.
 Result<std::uint64_t> after_leading_id3v2(const ByteSource& file) {
     Bytes head = TW_TRY(file.read_at(0, id3v2::kHeaderSize));
     if (!id3v2::looks_like_header(head)) return std::uint64_t{0};
     id3v2::Header header = TW_TRY(id3v2::parse_header(head));
-    if (header.total_length() > file.size()) return fail(kInvalidSize);
+    if (header.total_length() > file.size()) return fail(ErrorKind::truncated, kInvalidSize);
     return header.total_length();
 }
 
@@ -29,8 +27,8 @@ Result<void> check_monkeys_audio(const ByteSource& file, std::uint64_t start) {
     constexpr Container c = Container::ape;
     constexpr std::uint32_t kDescriptorSize = 52, kHeaderSize = 24, kOldHeaderSize = 32;
     Bytes head = TW_TRY(file.read_at(start, kDescriptorSize));
-    if (!has_at(head, 0, "MAC ")) return fail(stream_error(c, "File is not a Monkey's Audio stream"));
-    if (head.size() < kOldHeaderSize) return fail(stream_error(c, "The stream header is cut short"));
+    if (!has_at(head, 0, "MAC ")) return fail(container_error(c, kApeNotMonkeys));
+    if (head.size() < kOldHeaderSize) return fail(container_error(c, kStreamHeaderShort));
     ByteReader r(head);
     TW_CHECK(r.skip(4));
     const std::uint16_t version = TW_TRY(r.le16());
@@ -41,9 +39,9 @@ Result<void> check_monkeys_audio(const ByteSource& file, std::uint64_t start) {
         const std::uint32_t descriptor_size = TW_TRY(r.le32());
         const std::uint32_t header_size = TW_TRY(r.le32());
         if (descriptor_size < kDescriptorSize || header_size < kHeaderSize)
-            return fail(stream_error(c, "The stream descriptor is invalid"));
+            return fail(container_error(c, kStreamDescriptorInvalid));
         Bytes header = TW_TRY(file.read_at(start + descriptor_size, kHeaderSize));
-        if (header.size() < kHeaderSize) return fail(stream_error(c, "The stream header is cut short"));
+        if (header.size() < kHeaderSize) return fail(container_error(c, kStreamHeaderShort));
         // Compression level, flags, blocks per frame, final frame blocks,
         // total frames, bits per sample, channels, sample rate.
         ByteReader h(header);
@@ -52,14 +50,14 @@ Result<void> check_monkeys_audio(const ByteSource& file, std::uint64_t start) {
         channels = TW_TRY(h.le16());
         sample_rate = TW_TRY(h.le32());
         if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
-            return fail(stream_error(c, "The stream header names an unknown sample size"));
+            return fail(container_error(c, kStreamUnknownSampleSize));
     } else {
         // Compression level, flags, channels, sample rate, ...
         TW_CHECK(r.skip(4));
         channels = TW_TRY(r.le16());
         sample_rate = TW_TRY(r.le32());
     }
-    if (!describes_audio(channels, sample_rate)) return fail(stream_error(c, "The stream header describes no audio"));
+    if (!describes_audio(channels, sample_rate)) return fail(container_error(c, kStreamNoAudio));
     return {};
 }
 
@@ -101,38 +99,38 @@ Result<void> check_musepack(const ByteSource& file, std::uint64_t start) {
                 // CRC, then the stream version.
                 Bytes version = TW_TRY(file.read_at(at + packet->header_size + 4, 1));
                 if (version.size() == 1 && version[0] == 8 && packet->size >= packet->header_size + 5) return {};
-                return fail(stream_error(c, "The stream header is invalid"));
+                return fail(container_error(c, kStreamHeaderInvalid));
             }
             if (packet->key == "AP" || packet->key == "SE") break;
             at += packet->size;
         }
-        return fail(stream_error(c, "File has no stream header"));
+        return fail(container_error(c, kStreamNoHeader));
     }
     if (has_at(head, 0, "MP+")) {
         // The low nibble of the fourth byte is the stream version; the header is 28 bytes.
         constexpr std::uint64_t kSv7HeaderSize = 28;
-        if (head.size() < 4) return fail(stream_error(c, "The stream header is cut short"));
-        if ((head[3] & 0x0F) != 7) return fail(stream_error(c, "The stream version is not supported"));
-        if (file.size() - start < kSv7HeaderSize) return fail(stream_error(c, "The stream header is cut short"));
+        if (head.size() < 4) return fail(container_error(c, kStreamHeaderShort));
+        if ((head[3] & 0x0F) != 7) return fail(container_error(c, kStreamVersionUnsupported));
+        if (file.size() - start < kSv7HeaderSize) return fail(container_error(c, kStreamHeaderShort));
         return {};
     }
-    return fail(stream_error(c, "File is not a Musepack stream"));
+    return fail(container_error(c, kMpcNotMusepack));
 }
 
 Result<void> check_wavpack(const ByteSource& file) {
     constexpr Container c = Container::wavpack;
     constexpr std::uint32_t kBlockHeaderSize = 32;
     Bytes head = TW_TRY(file.read_at(0, kBlockHeaderSize));
-    if (!has_at(head, 0, "wvpk")) return fail(stream_error(c, "File is not a WavPack stream"));
-    if (head.size() < kBlockHeaderSize) return fail(stream_error(c, "The first block is cut short"));
+    if (!has_at(head, 0, "wvpk")) return fail(container_error(c, kWvNotWavPack));
+    if (head.size() < kBlockHeaderSize) return fail(container_error(c, kWvFirstBlockShort));
     ByteReader r(head);
     TW_CHECK(r.skip(4));
     // The block size counts what follows the identifier and the size itself.
     const std::uint32_t block_size = TW_TRY(r.le32());
     const std::uint16_t version = TW_TRY(r.le16());
-    if (version < 0x402 || version > 0x410) return fail(stream_error(c, "The stream version is not supported"));
+    if (version < 0x402 || version > 0x410) return fail(container_error(c, kStreamVersionUnsupported));
     if (block_size < kBlockHeaderSize - 8 || std::uint64_t{block_size} + 8 > file.size())
-        return fail(stream_error(c, "The first block is invalid"));
+        return fail(container_error(c, kWvFirstBlockInvalid));
     return {};
 }
 
@@ -157,7 +155,7 @@ Result<ApeFamilyFile> read_ape_family_file(const ByteSource& file, Container c) 
             TW_CHECK(check_wavpack(file));
             break;
         default:
-            return fail(stream_error(c, "Not a container of the APE tag family"));
+            return fail(container_error(c, kNotApeFamily));
     }
     out.end_tags = TW_TRY(read_end_tags(file, stream_start));
     return out;

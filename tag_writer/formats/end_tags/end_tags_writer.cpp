@@ -13,7 +13,7 @@ Result<void> write_id3v2_at_start(FileImage& image, Bytes tag) {
     if (id3v2::looks_like_header(head)) {
         id3v2::Header header = TW_TRY(id3v2::parse_header(head));
         old_length = header.total_length();
-        if (old_length > image.size()) return fail(kInvalidSize);
+        if (old_length > image.size()) return fail(ErrorKind::truncated, kInvalidSize);
     }
     return image.splice(0, old_length, std::move(tag));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/container.h"
 #include "core/byte_reader.h"
 
 namespace tw {
@@ -39,10 +40,10 @@ Result<std::uint32_t> comment_block_length(const ByteSource& file, const Block& 
     const std::uint64_t available = std::min<std::uint64_t>(file.size() - b.content_offset(), kMaxBlockLength);
     Bytes wide = TW_TRY(file.read_exact(b.content_offset(), available, kInvalidSize));
     auto extent = comment_body_extent(wide);
-    if (!extent) return fail(kFlacShortCommentBlock);
+    if (!extent) return fail(container_error(Container::flac, kFlacShortCommentBlock));
     const std::uint64_t real_end = b.content_offset() + *extent;
     if (!TW_TRY(chain_reaches_frames(file, real_end)) || TW_TRY(chain_reaches_frames(file, b.end())))
-        return fail(kFlacShortCommentBlock);
+        return fail(container_error(Container::flac, kFlacShortCommentBlock));
     return static_cast<std::uint32_t>(*extent);
 }
 
@@ -59,18 +60,18 @@ Block parse_block_header(ByteView head, std::uint64_t offset) {
 
 Result<std::vector<Block>> read_blocks(const ByteSource& file, std::uint64_t stream_start) {
     Bytes marker = TW_TRY(file.read_at(stream_start, 4));
-    if (!starts_with(marker, "fLaC")) return fail(kFlacMissingMarker);
+    if (!starts_with(marker, "fLaC")) return fail(container_error(Container::flac, kFlacMissingMarker));
     std::vector<Block> blocks;
     std::uint64_t at = stream_start + 4;
     while (blocks.empty() || !blocks.back().last) {
         Bytes head = TW_TRY(file.read_at(at, kBlockHeaderSize));
         if (head.size() < kBlockHeaderSize) {
-            if (blocks.empty()) return fail(kFlacMissingStreamInfo);
-            return fail(kInvalidSize);
+            if (blocks.empty()) return fail(container_error(Container::flac, kFlacMissingStreamInfo));
+            return fail(ErrorKind::truncated, kInvalidSize);
         }
         Block b = parse_block_header(head, at);
-        if (blocks.empty() && b.type != streaminfo) return fail(kFlacMissingStreamInfo);
-        if (b.end() > file.size()) return fail(kInvalidSize);
+        if (blocks.empty() && b.type != streaminfo) return fail(container_error(Container::flac, kFlacMissingStreamInfo));
+        if (b.end() > file.size()) return fail(ErrorKind::truncated, kInvalidSize);
         if (b.type == vorbis_comment) b.length = TW_TRY(comment_block_length(file, b));
         at = b.end();
         blocks.push_back(b);

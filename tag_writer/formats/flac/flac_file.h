@@ -8,13 +8,9 @@
 #include "core/byte_source.h"
 #include "core/result.h"
 #include "tags/vorbis_comments.h"
+#include "core/messages.h"
 
 namespace tw {
-
-inline constexpr const char* kFlacMissingMarker = "Flac: File missing \"fLaC\" stream marker";
-inline constexpr const char* kFlacMissingStreamInfo = "Flac: File missing mandatory STREAMINFO block";
-inline constexpr const char* kFlacShortCommentBlock =
-    "Flac: Vorbis comment block is shorter than its fields, and they cannot be recovered safely";
 
 namespace flac {
 

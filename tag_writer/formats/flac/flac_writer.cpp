@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/byte_writer.h"
+#include "formats/container.h"
 #include "formats/flac/flac_file.h"
 #include "core/byte_reader.h"
 
@@ -31,7 +32,7 @@ struct Edit {
 Result<void> write_flac_comments(FileImage& image, const VorbisComments& block) {
     // The stream must start the file: a leading ID3v2 tag is not skipped here.
     Bytes marker = TW_TRY(image.read_at(0, 4));
-    if (!starts_with(marker, "fLaC")) return fail(kFlacMissingMarker);
+    if (!starts_with(marker, "fLaC")) return fail(container_error(Container::flac, kFlacMissingMarker));
     const std::vector<flac::Block> blocks = TW_TRY(flac::read_blocks(image, 0));
 
     std::string vendor = block.vendor;

@@ -47,17 +47,17 @@ struct FullAtom {
     std::uint64_t end = 0;
 };
 Result<FullAtom> full_atom(const Bytes& data, const AtomHeader& h) {
-    if (h.size - h.header_size() < 4) return fail(kInvalidSize);
+    if (h.size - h.header_size() < 4) return fail(ErrorKind::truncated, kInvalidSize);
     const std::uint32_t word = static_cast<std::uint32_t>(load(data, h.content_offset(), 4));
     return FullAtom{static_cast<std::uint8_t>(word >> 24), word & 0xFFFFFF, h.content_offset() + 4, h.end()};
 }
 
 Result<bool> shift_table(Bytes& data, const AtomHeader& h, unsigned width, OffsetShift shift) {
     FullAtom a = TW_TRY(full_atom(data, h));
-    if (a.end - a.body < 4) return fail(kInvalidSize);
+    if (a.end - a.body < 4) return fail(ErrorKind::truncated, kInvalidSize);
     const std::uint64_t count = load(data, a.body, 4);
     const std::uint64_t first = a.body + 4;
-    if (count > (a.end - first) / width) return fail(kInvalidSize);
+    if (count > (a.end - first) / width) return fail(ErrorKind::truncated, kInvalidSize);
     bool changed = false;
     for (std::uint64_t i = 0; i < count; ++i) changed |= TW_TRY(shift_field(data, first + i * width, width, shift));
     return changed;
@@ -106,7 +106,7 @@ Result<bool> shift_fragment_offsets(Bytes& moof, OffsetShift shift) {
         FullAtom a = TW_TRY(full_atom(moof, tfhd));
         if ((a.flags & 1) == 0) return false;  // no base data offset: relative to the moof
         const std::uint64_t field = a.body + 4;  // after the track ID
-        if (a.end < field || a.end - field < 8) return fail(kInvalidSize);
+        if (a.end < field || a.end - field < 8) return fail(ErrorKind::truncated, kInvalidSize);
         return shift_field(moof, field, 8, shift);
     });
 }
@@ -118,14 +118,14 @@ Result<bool> shift_random_access_offsets(Bytes& mfra, OffsetShift shift) {
     for (const AtomHeader& tfra : TW_TRY(mp4::child_atoms(mfra, top.content_offset(), top.end()))) {
         if (!tfra.is(fourcc("tfra"))) continue;
         FullAtom a = TW_TRY(full_atom(mfra, tfra));
-        if (a.end - a.body < 12) return fail(kInvalidSize);
+        if (a.end - a.body < 12) return fail(ErrorKind::truncated, kInvalidSize);
         const auto sizes = static_cast<std::uint32_t>(load(mfra, a.body + 4, 4));
         const std::uint64_t count = load(mfra, a.body + 8, 4);
         const unsigned width = a.version == 1 ? 8 : 4;
         // time, moof offset, then the traf, trun and sample numbers in 1 to 4 bytes each.
         const std::uint64_t entry = 2u * width + ((sizes >> 4) & 3) + 1 + ((sizes >> 2) & 3) + 1 + (sizes & 3) + 1;
         const std::uint64_t first = a.body + 12;
-        if (count > (a.end - first) / entry) return fail(kInvalidSize);
+        if (count > (a.end - first) / entry) return fail(ErrorKind::truncated, kInvalidSize);
         for (std::uint64_t i = 0; i < count; ++i)
             changed |= TW_TRY(shift_field(mfra, first + i * entry + width, width, shift));
     }

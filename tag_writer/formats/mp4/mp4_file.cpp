@@ -1,7 +1,9 @@
 #include "formats/mp4/mp4_file.h"
 
+#include "formats/container.h"
 #include "core/byte_reader.h"
 #include "tags/mp4/item_parser.h"
+#include "core/messages.h"
 
 namespace tw {
 
@@ -14,7 +16,6 @@ using mp4::fourcc;
 // damaged size field cannot ask for the whole disk.
 constexpr std::uint64_t kMaxAtomInMemory = std::uint64_t{1} << 29;
 
-Error read_error(std::string_view description) { return Error("Mp4: " + std::string(description)); }
 
 // A "meta" written as a full atom has four bytes of version and flags before
 // its children; the QuickTime form starts with a child ("hdlr") at once.
@@ -36,7 +37,7 @@ Result<Mp4Layout> scan_mp4_layout(const ByteSource& file) {
         }
         AtomHeader h = TW_TRY(mp4::parse_atom_header_prefix(head, at));
         if (h.form == AtomHeader::SizeForm::to_end) h.size = size - at;
-        if (h.size < h.header_size()) return fail(kInvalidSize);
+        if (h.size < h.header_size()) return fail(ErrorKind::truncated, kInvalidSize);
         layout.top_level.push_back(h);
         if (h.size > size - at) break;  // cut off: nothing after it can be found
         at = h.end();
@@ -46,7 +47,7 @@ Result<Mp4Layout> scan_mp4_layout(const ByteSource& file) {
 
 Result<Bytes> read_whole_atom(const ByteSource& file, const AtomHeader& atom) {
     if (atom.size > kMaxAtomInMemory) return fail(kTooMuchData);
-    if (!atom.fits_within(file.size())) return fail(kInvalidSize);
+    if (!atom.fits_within(file.size())) return fail(ErrorKind::truncated, kInvalidSize);
     return file.read_exact(atom.offset, atom.size, kInvalidSize);
 }
 
@@ -62,7 +63,7 @@ Result<ItemListPath> locate_item_list(ByteView moov) {
     if (!path.meta) return path;
 
     path.meta_children_begin = path.meta->content_offset() + (is_full_meta(moov, *path.meta) ? 4 : 0);
-    if (path.meta_children_begin > path.meta->end()) return fail(kInvalidSize);
+    if (path.meta_children_begin > path.meta->end()) return fail(ErrorKind::truncated, kInvalidSize);
     path.meta_children = TW_TRY(mp4::child_atoms(moov, path.meta_children_begin, path.meta->end()));
     for (std::size_t i = 0; i < path.meta_children.size(); ++i)
         if (path.meta_children[i].is(fourcc("ilst"))) path.ilst = i;
@@ -71,9 +72,9 @@ Result<ItemListPath> locate_item_list(ByteView moov) {
 
 Result<Mp4File> read_mp4_file(const ByteSource& file) {
     Mp4Layout layout = TW_TRY(scan_mp4_layout(file));
-    if (!layout.begins_with_ftyp) return fail(read_error("File does not begin with an \"ftyp\" atom"));
+    if (!layout.begins_with_ftyp) return fail(container_error(Container::mp4, kMp4NoFtyp));
     const AtomHeader* moov = layout.find(fourcc("moov"));
-    if (!moov) return fail(read_error("File has no \"moov\" atom"));
+    if (!moov) return fail(container_error(Container::mp4, kMp4NoMoov));
     Bytes moov_bytes = TW_TRY(read_whole_atom(file, *moov));
     ItemListPath path = TW_TRY(locate_item_list(moov_bytes));
     Mp4File out;

@@ -44,7 +44,7 @@ void replace(Bytes& data, std::uint64_t start, std::uint64_t end, const Bytes& w
 Result<void> resize_parents(Bytes& moov, std::initializer_list<const AtomHeader*> parents, std::int64_t delta) {
     for (const AtomHeader* parent : parents) {
         const std::int64_t new_size = static_cast<std::int64_t>(parent->size) + delta;
-        if (new_size < static_cast<std::int64_t>(parent->header_size())) return fail(kInvalidSize);
+        if (new_size < static_cast<std::int64_t>(parent->header_size())) return fail(ErrorKind::truncated, kInvalidSize);
         TW_CHECK(mp4::rewrite_atom_size(moov, *parent, static_cast<std::uint64_t>(new_size)));
     }
     return {};

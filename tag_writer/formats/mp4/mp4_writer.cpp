@@ -8,6 +8,7 @@
 #include "formats/mp4/mp4_chunk_offsets.h"
 #include "formats/mp4/mp4_ilst_placement.h"
 #include "tags/mp4/item_renderer.h"
+#include "core/messages.h"
 
 namespace tw {
 
@@ -40,7 +41,7 @@ Result<std::vector<Patch>> shifted_fragment_atoms(const FileImage& image, const 
 Result<Mp4Layout> checked_layout(const FileImage& image) {
     Mp4Layout layout = TW_TRY(scan_mp4_layout(image));
     if (!layout.begins_with_ftyp) return fail(kNoFormat);
-    if (!layout.find(fourcc("moov"))) return fail(mp4::write_error("Could not find \"moov\" atom in target file"));
+    if (!layout.find(fourcc("moov"))) return fail(mp4::write_error(kMp4NoMoovToWrite));
     return layout;
 }
 

@@ -1,7 +1,9 @@
 #include "formats/mpeg/mpeg_file.h"
 
+#include "formats/container.h"
 #include "core/byte_reader.h"
 #include "tags/id3v2/header.h"
+#include "core/messages.h"
 
 namespace tw {
 
@@ -11,7 +13,7 @@ Result<std::optional<LeadingId3v2>> read_leading_id3v2(const ByteSource& file) {
     id3v2::Header header = TW_TRY(id3v2::parse_header(head));
     Bytes whole = TW_TRY(file.read_exact(0, id3v2::kHeaderSize + header.size, kInvalidSize));
     LeadingId3v2 out{TW_TRY(id3v2::parse_tag(whole)), header.total_length()};
-    if (out.end > file.size()) return fail(kInvalidSize);
+    if (out.end > file.size()) return fail(ErrorKind::truncated, kInvalidSize);
     return std::optional<LeadingId3v2>(std::move(out));
 }
 
@@ -53,7 +55,7 @@ Result<MpegFile> read_mpeg_file(const ByteSource& file) {
     Bytes window = TW_TRY(file.read_at(audio_start, kJunkLimit + 4));
     for (std::size_t i = 0; i < window.size() && i <= kJunkLimit; ++i)
         if (is_frame_header(ByteView(window).subspan(i))) return out;
-    return fail("Mpeg: File contains no frames");
+    return fail(container_error(Container::mpeg, kMpegNoFrames));
 }
 
 }  // namespace tw

@@ -1,3 +1,5 @@
+#include "core/messages.h"
+#include "formats/container.h"
 #include "formats/ogg/ogg_file.h"
 
 namespace tw {
@@ -34,15 +36,14 @@ std::string_view ogg_comment_signature(Container codec) {
 }
 
 Result<OggFile> read_ogg_file(const ByteSource& file, Container codec) {
-    const std::string name(container_name(codec));
     OggFile out;
     out.headers = TW_TRY(ogg::read_header_packets(file, ogg_header_packet_count(codec)));
     const auto& packets = out.headers.packets;
     if (packets.empty() || !starts_with(packets[0], identification_signature(codec)))
-        return fail(name + ": File missing magic signature");
-    if (packets[0].size() < identification_length(codec)) return fail(name + ": File has a truncated header packet");
+        return fail(container_error(codec, kOggMissingSignature));
+    if (packets[0].size() < identification_length(codec)) return fail(container_error(codec, kOggTruncatedHeader));
     if (packets.size() < 2) return fail(kExpectedMetadataPacket);
-    if (packets.size() < ogg_header_packet_count(codec)) return fail(name + ": File missing setup header");
+    if (packets.size() < ogg_header_packet_count(codec)) return fail(container_error(codec, kOggMissingSetupHeader));
 
     const Bytes& comment = packets[1];
     const std::string_view signature = ogg_comment_signature(codec);

@@ -5,12 +5,9 @@
 #include "formats/container.h"
 #include "formats/ogg/ogg_packets.h"
 #include "tags/vorbis_comments.h"
+#include "core/messages.h"
 
 namespace tw {
-
-inline constexpr const char* kExpectedMetadataPacket = "OGG: Expected metadata packet";
-// The comment writer names Vorbis whatever the codec.
-inline constexpr const char* kCommentSignatureMissing = "Vorbis: File missing magic signature";
 
 // The header packets of each codec in an Ogg stream: Vorbis has three
 // (identification, comment, setup), Opus and Speex two (header, comment).

@@ -96,7 +96,7 @@ Result<PageHeader> parse_page_header(ByteView bytes) {
         h.lacing.assign(table.begin(), table.end());
         return h;
     }();
-    if (!parsed && parsed.error().message == kInvalidSize) return fail(kTruncatedPage);
+    if (!parsed && parsed.error().kind == ErrorKind::truncated) return fail(kTruncatedPage);
     return parsed;
 }
 

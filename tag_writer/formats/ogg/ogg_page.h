@@ -6,6 +6,7 @@
 #include "core/byte_source.h"
 #include "core/bytes.h"
 #include "core/result.h"
+#include "core/messages.h"
 
 namespace tw::ogg {
 
@@ -19,11 +20,6 @@ inline constexpr std::uint64_t kNoGranule = ~std::uint64_t{0};
 // Where the sequence number and the checksum sit in a page.
 inline constexpr std::size_t kSequenceOffset = 18;
 inline constexpr std::size_t kChecksumOffset = 22;
-
-inline constexpr const char* kMissingPageMagic = "Page is missing a magic signature";
-inline constexpr const char* kBadPageVersion = "Page has an unsupported stream structure version";
-inline constexpr const char* kTruncatedPage = "Page is cut short by the end of the file";
-inline constexpr const char* kBadPageChecksum = "Page checksum does not match its content";
 
 // The fixed header of a page and its segment table.
 struct PageHeader {

@@ -33,7 +33,7 @@ void renumber(std::span<std::uint8_t> page, std::uint32_t shift) {
 Result<std::shared_ptr<const RenumberedPages>> RenumberedPages::index(const ByteSource& original, std::uint64_t start,
                                                                       std::uint64_t length, std::uint32_t serial,
                                                                       std::uint32_t sequence_shift) {
-    if (start > original.size() || length > original.size() - start) return fail(kInvalidSize);
+    if (start > original.size() || length > original.size() - start) return fail(ErrorKind::truncated, kInvalidSize);
     std::shared_ptr<RenumberedPages> range(new RenumberedPages(start, length, sequence_shift));
     std::uint64_t at = 0;
     bool stream_ended = false;  // a chained stream after it may reuse the serial number

@@ -73,7 +73,7 @@ Result<void> write_ogg_comments(FileImage& image, const VorbisComments& block, C
     const std::uint64_t rest = image.size() - headers.end;
     if (shift != 0 && rest > 0) {
         auto from = original_offset_of_tail(image, headers.end);
-        if (!from) return fail(kInvalidSize);
+        if (!from) return fail(ErrorKind::truncated, kInvalidSize);
         auto renumbered = TW_TRY(ogg::RenumberedPages::index(image.original(), *from, rest, headers.serial, shift));
         TW_CHECK(image.splice_derived(headers.end, rest, std::move(renumbered)));
     }

@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "formats/container.h"
 #include "formats/riff/riff_file.h"
 #include "core/byte_reader.h"
+#include "core/messages.h"
 
 namespace tw {
 
@@ -13,7 +15,6 @@ namespace {
 constexpr std::uint64_t kMaxTextBytes = std::uint64_t{1} << 28;
 constexpr std::size_t kMaxTextChunks = 65536;
 
-Error aiff_error(std::string_view description) { return Error("Aiff: " + std::string(description)); }
 
 }  // namespace
 
@@ -21,7 +22,7 @@ Result<AiffFile> read_aiff_file(const ByteSource& file) {
     Bytes head = TW_TRY(file.read_at(0, kContainerHeaderSize));
     const bool aifc = has_at(head, 8, "AIFC");
     if (!has_at(head, 0, "FORM") || !(has_at(head, 8, "AIFF") || aifc))
-        return fail(aiff_error("File is not an AIFF or AIFF-C file"));
+        return fail(container_error(Container::aiff, kAiffNotAiff));
 
     std::optional<ChunkHeader> common, sound, id3;
     std::vector<ChunkHeader> texts;
@@ -38,16 +39,16 @@ Result<AiffFile> read_aiff_file(const ByteSource& file) {
     }));
     if (text_bytes > kMaxTextBytes || texts.size() > kMaxTextChunks) return fail(kTooMuchData);
 
-    if (!common) return fail(aiff_error("File has no \"COMM\" chunk"));
+    if (!common) return fail(container_error(Container::aiff, kAiffNoComm));
     // Channels, sample frames, sample size, sample rate; AIFF-C adds the compression type.
     const std::uint64_t common_size = aifc ? 22 : 18;
-    if (common->size < common_size) return fail(aiff_error("The \"COMM\" chunk is too short"));
+    if (common->size < common_size) return fail(container_error(Container::aiff, kAiffShortComm));
     Bytes fields_bytes = TW_TRY(file.read_exact(common->content_offset(), common_size, kInvalidSize));
     ByteReader fields(fields_bytes);
     const std::uint16_t channels = TW_TRY(fields.be16());
     const std::uint32_t sample_frames = TW_TRY(fields.be32());
-    if (channels == 0 || channels > 0x7FFF) return fail(aiff_error("The \"COMM\" chunk describes no audio"));
-    if (sample_frames > 0 && !sound) return fail(aiff_error("File has no \"SSND\" chunk"));
+    if (channels == 0 || channels > 0x7FFF) return fail(container_error(Container::aiff, kAiffCommNoAudio));
+    if (sample_frames > 0 && !sound) return fail(container_error(Container::aiff, kAiffNoSsnd));
 
     AiffFile out;
     if (id3) {

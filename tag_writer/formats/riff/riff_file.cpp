@@ -1,7 +1,9 @@
 #include "formats/riff/riff_file.h"
 
+#include "formats/container.h"
 #include "core/byte_reader.h"
 #include "tags/id3v2/header.h"
+#include "core/messages.h"
 
 namespace tw {
 
@@ -10,7 +12,6 @@ namespace {
 // Tag chunks are read into memory; a size beyond this is not a tag.
 constexpr std::uint64_t kMaxTagChunk = std::uint64_t{1} << 28;
 
-Error wav_error(std::string_view description) { return Error("Wav: " + std::string(description)); }
 
 }  // namespace
 
@@ -27,7 +28,7 @@ Result<std::uint64_t> walk_chunks(const ByteSource& file, Container c,
         chunk.size = little_endian ? load_le32(size_bytes) : load_be32(size_bytes);
         chunk.offset = at;
         if (chunk.content_end() > file.size())
-            return fail(std::string(container_name(c)) + ": The chunk \"" + chunk.id + "\" runs past the end of the file");
+            return fail(container_error(c, chunk_past_end(chunk.id)));
         end = chunk.padded_end();
         if (!visit(chunk)) break;
         at = end;
@@ -40,7 +41,7 @@ bool is_id3v2_chunk(std::string_view id) { return id == "ID3 " || id == "id3 "; 
 Result<id3v2::ReadTag> read_id3v2_chunk(const ByteSource& file, const ChunkHeader& chunk) {
     Bytes head = TW_TRY(file.read_at(chunk.content_offset(), std::min<std::uint64_t>(chunk.size, id3v2::kHeaderSize)));
     id3v2::Header header = TW_TRY(id3v2::parse_header(head));
-    if (header.total_length() > chunk.size) return fail(kInvalidSize);
+    if (header.total_length() > chunk.size) return fail(ErrorKind::truncated, kInvalidSize);
     Bytes whole = TW_TRY(file.read_exact(chunk.content_offset(), header.total_length(), kInvalidSize));
     return id3v2::parse_tag(whole);
 }
@@ -69,7 +70,7 @@ Result<std::optional<ChunkHeader>> find_info_list(const ByteSource& file) {
 
 Result<WavFile> read_wav_file(const ByteSource& file) {
     Bytes head = TW_TRY(file.read_at(0, kContainerHeaderSize));
-    if (!has_at(head, 0, "RIFF") || !has_at(head, 8, "WAVE")) return fail(wav_error("File is not a RIFF WAVE file"));
+    if (!has_at(head, 0, "RIFF") || !has_at(head, 8, "WAVE")) return fail(container_error(Container::wav, kWavNotRiffWave));
 
     WavFile out;
     std::optional<ChunkHeader> format, data, id3, info;
@@ -93,15 +94,15 @@ Result<WavFile> read_wav_file(const ByteSource& file) {
     }));
     if (failure) return fail(*failure);
 
-    if (!format) return fail(wav_error("File has no \"fmt \" chunk"));
+    if (!format) return fail(container_error(Container::wav, kWavNoFmt));
     Bytes fmt = TW_TRY(file.read_at(format->content_offset(), std::min<std::uint64_t>(format->size, 16)));
     ByteReader fields(fmt);
-    if (fmt.size() < 16) return fail(wav_error("The \"fmt \" chunk is too short"));
+    if (fmt.size() < 16) return fail(container_error(Container::wav, kWavShortFmt));
     TW_CHECK(fields.skip(2));  // format tag: any codec
     const std::uint16_t channels = TW_TRY(fields.le16());
     const std::uint32_t sample_rate = TW_TRY(fields.le32());
-    if (channels == 0 || sample_rate == 0) return fail(wav_error("The \"fmt \" chunk describes no audio"));
-    if (!data) return fail(wav_error("File has no \"data\" chunk"));
+    if (channels == 0 || sample_rate == 0) return fail(container_error(Container::wav, kWavFmtNoAudio));
+    if (!data) return fail(container_error(Container::wav, kWavNoData));
 
     if (id3) {
         out.id3v2 = TW_TRY(read_id3v2_chunk(file, *id3));

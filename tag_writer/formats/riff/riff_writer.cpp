@@ -54,7 +54,7 @@ Result<void> append_chunks(FileImage& image, Container c, Bytes chunks) {
 
 // The RIFF or FORM size at offset 4: the length of the file minus its first 8 bytes.
 Result<void> set_container_size(FileImage& image, Container c) {
-    if (image.size() < kContainerHeaderSize) return fail(kInvalidSize);
+    if (image.size() < kContainerHeaderSize) return fail(ErrorKind::truncated, kInvalidSize);
     const std::uint64_t size = image.size() - kChunkHeaderSize;
     if (size > kMaxChunkSize) return fail(kTooMuchData);
     Bytes field;

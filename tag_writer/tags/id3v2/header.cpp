@@ -1,6 +1,7 @@
 #include "tags/id3v2/header.h"
 
 #include "core/byte_reader.h"
+#include "core/messages.h"
 
 namespace tw::id3v2 {
 
@@ -11,15 +12,15 @@ std::uint32_t decode_synchsafe(std::uint32_t raw) {
 }
 
 Result<Header> parse_header(ByteView bytes) {
-    if (bytes.size() < kHeaderSize || !looks_like_header(bytes)) return fail("Reading: Expected a tag, found invalid data");
+    if (bytes.size() < kHeaderSize || !looks_like_header(bytes)) return fail(kNotATag);
     Header h;
     h.major = bytes[3];
     h.revision = bytes[4];
     h.flags = bytes[5];
     if (h.major < 2 || h.major > 4)
-        return fail("ID3v2: Found an unsupported version (v2." + std::to_string(h.major) + ")");
+        return fail(id3v2_unsupported_version(h.major));
     std::uint32_t raw = load_be32(bytes.subspan(6));
-    if (raw & 0x80808080u) return fail("ID3v2: The tag size is not a synchsafe integer");
+    if (raw & 0x80808080u) return fail(kId3v2SizeNotSynchsafe);
     h.size = decode_synchsafe(raw);
     return h;
 }

@@ -143,7 +143,7 @@ Result<void> skip_extended_header(ByteReader& r, std::uint8_t major) {
     if (major == 4) {
         std::uint32_t raw = TW_TRY(r.be32());  // includes its own four bytes
         std::uint32_t size = decode_synchsafe(raw);
-        if (size < 6) return fail(kInvalidSize);
+        if (size < 6) return fail(ErrorKind::truncated, kInvalidSize);
         return r.skip(size - 4);
     }
     return {};
@@ -155,7 +155,7 @@ Result<ReadTag> parse_tag(ByteView bytes) {
     ReadTag out;
     out.header = TW_TRY(parse_header(bytes));
     const Header& h = out.header;
-    if (bytes.size() - kHeaderSize < h.size) return fail(kInvalidSize);
+    if (bytes.size() - kHeaderSize < h.size) return fail(ErrorKind::truncated, kInvalidSize);
     ByteView stored = bytes.subspan(kHeaderSize, h.size);
 
     // Before v2.4 unsynchronisation covers the whole tag; in v2.4 each frame.

@@ -7,6 +7,7 @@
 #include "core/byte_writer.h"
 #include "tags/id3v2/header.h"
 #include "tags/id3v2/text_encoding.h"
+#include "core/messages.h"
 
 namespace tw::id3v2 {
 
@@ -35,19 +36,15 @@ bool content_suits_id(const Frame& frame) {
     return std::visit(Visitor{id}, frame.content);
 }
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
 Result<void> check_frame(const Frame& frame) {
     if (!is_valid_frame_id(frame.id) || !content_suits_id(frame))
-        return fail("ID3v2: Attempted to write an invalid frame. ID: " + quoted(frame.id) +
-                    ", Value: " + quoted(content_kind_name(frame.content)));
+        return fail(id3v2_invalid_frame(frame.id, content_kind_name(frame.content)));
     if (frame.flags & frame_flag::encryption) {
         // The method symbol follows the group byte, when there is one.
         const auto* raw = std::get_if<RawContent>(&frame.content);
         std::size_t at = (frame.flags & frame_flag::grouping) ? 1 : 0;
         if (raw && raw->body.size() > at && raw->body[at] > 0x80)
-            return fail("ID3v2: Attempted to write an encrypted frame with an invalid method symbol (" +
-                        std::to_string(raw->body[at]) + ")");
+            return fail(id3v2_invalid_encryption_method(raw->body[at]));
     }
     return {};
 }

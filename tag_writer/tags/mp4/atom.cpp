@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "formats/container.h"
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
 
@@ -28,29 +29,29 @@ Result<AtomHeader> parse_atom_header_prefix(ByteView first_bytes, std::uint64_t 
     if (size32 == 1) {
         h.form = AtomHeader::SizeForm::extended;
         h.size = TW_TRY(r.be64());
-        if (h.size < 16) return fail(kInvalidSize);
+        if (h.size < 16) return fail(ErrorKind::truncated, kInvalidSize);
     } else if (size32 == 0) {
         h.form = AtomHeader::SizeForm::to_end;
         h.size = 0;
     } else {
-        if (size32 < 8) return fail(kInvalidSize);
+        if (size32 < 8) return fail(ErrorKind::truncated, kInvalidSize);
         h.size = size32;
     }
     return h;
 }
 
 Result<AtomHeader> parse_atom_header(ByteView data, std::uint64_t offset, std::uint64_t limit) {
-    if (limit > data.size() || offset > limit) return fail(kInvalidSize);
+    if (limit > data.size() || offset > limit) return fail(ErrorKind::truncated, kInvalidSize);
     ByteView here = data.subspan(static_cast<std::size_t>(offset),
                                  static_cast<std::size_t>(std::min<std::uint64_t>(limit - offset, 16)));
     AtomHeader h = TW_TRY(parse_atom_header_prefix(here, offset));
     if (h.form == AtomHeader::SizeForm::to_end) h.size = limit - offset;
-    if (h.size < h.header_size() || h.size > limit - offset) return fail(kInvalidSize);
+    if (h.size < h.header_size() || h.size > limit - offset) return fail(ErrorKind::truncated, kInvalidSize);
     return h;
 }
 
 Result<std::vector<AtomHeader>> child_atoms(ByteView data, std::uint64_t begin, std::uint64_t end) {
-    if (end > data.size() || begin > end) return fail(kInvalidSize);
+    if (end > data.size() || begin > end) return fail(ErrorKind::truncated, kInvalidSize);
     std::vector<AtomHeader> out;
     std::uint64_t at = begin;
     while (end - at >= 8) {
@@ -67,7 +68,7 @@ const AtomHeader* find_child(const std::vector<AtomHeader>& children, const Four
 }
 
 Result<void> rewrite_atom_size(Bytes& data, const AtomHeader& header, std::uint64_t new_size) {
-    if (header.offset + header.header_size() > data.size()) return fail(kInvalidSize);
+    if (header.offset + header.header_size() > data.size()) return fail(ErrorKind::truncated, kInvalidSize);
     switch (header.form) {
         case AtomHeader::SizeForm::to_end:
             return {};
@@ -95,7 +96,7 @@ Result<Bytes> make_atom(const FourCC& name, ByteView content) {
 }
 
 Result<Bytes> make_free_atom(std::uint64_t size) {
-    if (size < 8) return fail(kInvalidSize);
+    if (size < 8) return fail(ErrorKind::truncated, kInvalidSize);
     if (size > kMax32) return fail(kTooMuchData);
     Bytes out;
     out.reserve(static_cast<std::size_t>(size));
@@ -106,13 +107,13 @@ Result<Bytes> make_free_atom(std::uint64_t size) {
 }
 
 Error write_error(std::string_view description) {
-    std::string quoted = "Mp4: \"";
+    std::string quoted = "\"";
     for (char c : description) {
         if (c == '"') quoted.push_back('\\');
         quoted.push_back(c);
     }
     quoted.push_back('"');
-    return Error(std::move(quoted));
+    return container_error(Container::mp4, quoted);
 }
 
 }  // namespace tw::mp4

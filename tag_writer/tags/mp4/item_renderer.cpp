@@ -5,6 +5,7 @@
 #include "core/byte_writer.h"
 #include "core/text.h"
 #include "tags/mp4/item_parser.h"
+#include "core/messages.h"
 
 namespace tw::mp4 {
 
@@ -24,7 +25,7 @@ Bytes be32_bytes(std::uint32_t v) {
 Result<Bytes> signed_bytes(const SignedInt& v) {
     const bool fits = (v.width == 1 && v.value >= -0x80 && v.value <= 0x7F) ||
                       (v.width == 2 && v.value >= -0x8000 && v.value <= 0x7FFF) || v.width == 4;
-    if (!fits) return fail(write_error("Attempted to write an integer that does not fit its width"));
+    if (!fits) return fail(write_error(kMp4IntegerTooWide));
     const auto bits = static_cast<std::uint32_t>(v.value);
     Bytes out;
     put_be(out, bits, static_cast<unsigned>(v.width));
@@ -53,7 +54,7 @@ Result<std::uint32_t> picture_code(PictureFormat format) {
         case PictureFormat::bmp: return type_code::bmp;
         case PictureFormat::tiff: break;
     }
-    return fail(write_error("Attempted to write an unsupported picture format"));
+    return fail(write_error(kMp4UnsupportedPicture));
 }
 
 }  // namespace
@@ -103,7 +104,7 @@ Result<Bytes> render_item(const Item& item) {
     }
     for (const DataValue& value : item.values) {
         Encoded e = TW_TRY(encode_value(value));
-        if (e.code > kMaxCode) return fail(write_error("Attempted to write a code that cannot fit in 24 bits"));
+        if (e.code > kMaxCode) return fail(write_error(kMp4CodeTooWide));
         Bytes data;
         put_be32(data, e.code);  // version 0, then the 24-bit code
         put_be32(data, 0);       // locale

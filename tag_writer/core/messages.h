@@ -1,0 +1,142 @@
+#pragma once
+
+// Every text a caller of corvid-tag-writer can see in an error line, in one
+// place. The manual page quotes several of them (tests/package/man_pages_test.py
+// holds the two together); a text changed here changes what scripts that read
+// the error line match, so change one only on purpose.
+//
+// Texts of a container's reader or writer are written without the container's
+// name: container_error() puts "<Name>: " in front.
+
+#include <string>
+#include <string_view>
+
+namespace tw {
+
+// --- The command line: the words and values a caller gives -----------------
+inline constexpr const char* kCommandRequired = "A command is required";
+inline constexpr const char* kTrackPathRequired = "A track path is required";
+inline std::string unsupported_command(std::string_view word) { return "Unsupported command: " + std::string(word); }
+// `what` is "The command", "The track path" or "The value".
+inline std::string not_valid_utf8(std::string_view what) { return std::string(what) + " is not valid UTF-8"; }
+inline constexpr const char* kBpmNotANumber = "BPM must be a number";
+inline constexpr const char* kBpmIsZero = "BPM must be greater than 0";
+inline constexpr const char* kRatingRequired = "A rating between 0 and 5 is required";
+inline constexpr const char* kRatingNotANumber = "Rating must be a number";
+inline constexpr const char* kRatingOutOfRange = "Rating must be between 0 and 5";
+
+// --- Why a number did not parse: the cause under "... must be a number" ------
+inline constexpr const char* kNumberEmpty = "cannot parse integer from empty string";
+inline constexpr const char* kNumberInvalidDigit = "invalid digit found in string";
+inline constexpr const char* kNumberTooLarge = "number too large to fit in target type";
+
+// --- Opening, locking and reading the track ----------------------------------
+inline constexpr const char* kNotRegularFile = "Not a regular file";
+inline constexpr const char* kTrackChangedWhileRead = "The track changed while it was read";
+inline std::string lock_timed_out_text(std::string_view path) {
+    return "Timed out waiting for another edit of " + std::string(path) + " to finish";
+}
+// The context above the system's error when a track cannot be opened to edit.
+inline std::string unable_to_open_text(std::string_view path) {
+    return "Unable to open " + std::string(path) + " for writing";
+}
+
+// --- Saving: the disk engine -------------------------------------------------
+inline constexpr const char* kTrackChanged = "The track changed while it was saved";
+inline constexpr const char* kRestoreFailed = "The track could not be restored after a failed save";
+
+// --- Choosing the container and the tag to write -----------------------------
+inline constexpr const char* kNoFormat = "No format could be determined from the provided file";
+inline constexpr const char* kFormatNotSupported = "Attempted to write a tag to a format that does not support it";
+inline constexpr const char* kReadingNotBuilt = "Reading this container is not supported yet";
+// `what` names the tag, as in "Writing an APE tag is not supported yet".
+inline std::string writing_not_built(std::string_view what) {
+    return "Writing " + std::string(what) + " is not supported yet";
+}
+
+// --- Bytes: sizes and amounts, in any container or tag -----------------------
+// A size field points past the data that holds it.
+inline constexpr const char* kInvalidSize =
+    "Encountered an invalid item size, either too big or too small to be valid";
+inline constexpr const char* kTooMuchData = "Attempted to read/write an abnormally large amount of data";
+
+// --- Containers (container_error() adds the name) -----------------------------
+inline constexpr const char* kMpegNoFrames = "File contains no frames";
+inline constexpr const char* kAacNoFrames = "File contains no ADTS frames";
+inline std::string chunk_past_end(std::string_view id) {
+    return "The chunk \"" + std::string(id) + "\" runs past the end of the file";
+}
+inline constexpr const char* kWavNotRiffWave = "File is not a RIFF WAVE file";
+inline constexpr const char* kWavNoFmt = "File has no \"fmt \" chunk";
+inline constexpr const char* kWavShortFmt = "The \"fmt \" chunk is too short";
+inline constexpr const char* kWavFmtNoAudio = "The \"fmt \" chunk describes no audio";
+inline constexpr const char* kWavNoData = "File has no \"data\" chunk";
+inline constexpr const char* kAiffNotAiff = "File is not an AIFF or AIFF-C file";
+inline constexpr const char* kAiffNoComm = "File has no \"COMM\" chunk";
+inline constexpr const char* kAiffShortComm = "The \"COMM\" chunk is too short";
+inline constexpr const char* kAiffCommNoAudio = "The \"COMM\" chunk describes no audio";
+inline constexpr const char* kAiffNoSsnd = "File has no \"SSND\" chunk";
+inline constexpr const char* kMp4NoFtyp = "File does not begin with an \"ftyp\" atom";
+inline constexpr const char* kMp4NoMoov = "File has no \"moov\" atom";
+inline constexpr const char* kFlacMissingMarker = "File missing \"fLaC\" stream marker";
+inline constexpr const char* kFlacMissingStreamInfo = "File missing mandatory STREAMINFO block";
+inline constexpr const char* kFlacShortCommentBlock =
+    "Vorbis comment block is shorter than its fields, and they cannot be recovered safely";
+// Ogg streams (Vorbis, Opus, Speex).
+inline constexpr const char* kOggMissingSignature = "File missing magic signature";
+inline constexpr const char* kOggTruncatedHeader = "File has a truncated header packet";
+inline constexpr const char* kOggMissingSetupHeader = "File missing setup header";
+// These two keep the names they have always been printed with, whatever the codec.
+inline constexpr const char* kExpectedMetadataPacket = "OGG: Expected metadata packet";
+inline constexpr const char* kCommentSignatureMissing = "Vorbis: File missing magic signature";
+// Ogg pages.
+inline constexpr const char* kMissingPageMagic = "Page is missing a magic signature";
+inline constexpr const char* kBadPageVersion = "Page has an unsupported stream structure version";
+inline constexpr const char* kTruncatedPage = "Page is cut short by the end of the file";
+inline constexpr const char* kBadPageChecksum = "Page checksum does not match its content";
+// APE-family streams (Monkey's Audio, Musepack, WavPack).
+inline constexpr const char* kApeNotMonkeys = "File is not a Monkey's Audio stream";
+inline constexpr const char* kStreamHeaderShort = "The stream header is cut short";
+inline constexpr const char* kStreamDescriptorInvalid = "The stream descriptor is invalid";
+inline constexpr const char* kStreamUnknownSampleSize = "The stream header names an unknown sample size";
+inline constexpr const char* kStreamNoAudio = "The stream header describes no audio";
+inline constexpr const char* kStreamHeaderInvalid = "The stream header is invalid";
+inline constexpr const char* kStreamNoHeader = "File has no stream header";
+inline constexpr const char* kStreamVersionUnsupported = "The stream version is not supported";
+inline constexpr const char* kMpcNotMusepack = "File is not a Musepack stream";
+inline constexpr const char* kWvNotWavPack = "File is not a WavPack stream";
+inline constexpr const char* kWvFirstBlockShort = "The first block is cut short";
+inline constexpr const char* kWvFirstBlockInvalid = "The first block is invalid";
+inline constexpr const char* kNotApeFamily = "Not a container of the APE tag family";
+
+// --- Tags ---------------------------------------------------------------------
+// Any tag reader that finds no tag where one should start.
+inline constexpr const char* kNotATag = "Reading: Expected a tag, found invalid data";
+inline std::string id3v2_unsupported_version(int major) {
+    return "ID3v2: Found an unsupported version (v2." + std::to_string(major) + ")";
+}
+inline constexpr const char* kId3v2SizeNotSynchsafe = "ID3v2: The tag size is not a synchsafe integer";
+// The frame's id and the kind of its content, each in double quotes.
+inline std::string id3v2_invalid_frame(std::string_view id, std::string_view content_kind) {
+    return "ID3v2: Attempted to write an invalid frame. ID: \"" + std::string(id) + "\", Value: \"" +
+           std::string(content_kind) + "\"";
+}
+inline std::string id3v2_invalid_encryption_method(unsigned symbol) {
+    return "ID3v2: Attempted to write an encrypted frame with an invalid method symbol (" + std::to_string(symbol) +
+           ")";
+}
+inline constexpr const char* kInvalidPicture = "Picture: Encountered invalid data";
+inline std::string invalid_info_field_id(std::string_view id) {
+    return "Invalid RIFF INFO field identifier \"" + std::string(id) + "\"";
+}
+inline std::string invalid_aiff_chunk_id(std::string_view id) {
+    return "Invalid AIFF chunk identifier \"" + std::string(id) + "\"";
+}
+inline std::string invalid_ape_key(std::string_view key) { return "Invalid APE item key \"" + std::string(key) + "\""; }
+// MP4 item-list writing: printed quoted after the container's name.
+inline constexpr const char* kMp4NoMoovToWrite = "Could not find \"moov\" atom in target file";
+inline constexpr const char* kMp4IntegerTooWide = "Attempted to write an integer that does not fit its width";
+inline constexpr const char* kMp4UnsupportedPicture = "Attempted to write an unsupported picture format";
+inline constexpr const char* kMp4CodeTooWide = "Attempted to write a code that cannot fit in 24 bits";
+
+}  // namespace tw
