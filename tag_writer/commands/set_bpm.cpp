@@ -5,6 +5,7 @@
 #include "roads/generic_road.h"
 #include "roads/mp4_road.h"
 #include "tags/mp4/item_writers.h"
+#include "core/messages.h"
 
 namespace tw {
 
@@ -27,8 +28,8 @@ Result<WriteResult> set_bpm(const std::string& path, const Arguments& args) {
     std::optional<std::uint32_t> bpm;
     if (auto value = TW_TRY(args.value())) {
         auto parsed = parse_unsigned_decimal(*value, 32);
-        if (!parsed) return fail(Error::with_context("BPM must be a number", parsed.error()));
-        if (*parsed == 0) return fail("BPM must be greater than 0");
+        if (!parsed) return fail(Error::with_context(kBpmNotANumber, parsed.error()));
+        if (*parsed == 0) return fail(ErrorKind::usage, kBpmIsZero);
         bpm = static_cast<std::uint32_t>(*parsed);
     }
 

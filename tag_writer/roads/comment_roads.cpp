@@ -41,7 +41,7 @@ Result<VorbisComments> read_comment_block(const ByteSource& file, CommentRoad ro
         case CommentRoad::ogg_vorbis: return TW_TRY(read_ogg_file(file, Container::vorbis)).comments;
         case CommentRoad::opus: return TW_TRY(read_ogg_file(file, Container::opus)).comments;
     }
-    return fail(kFormatNotSupported);
+    return fail(ErrorKind::unsupported, kFormatNotSupported);
 }
 
 // The comment save: the track is opened again, for reading and writing, and
@@ -55,7 +55,7 @@ Result<void> save_comment_block(const FileSource& read_through, const VorbisComm
         case Container::vorbis:
         case Container::opus:
         case Container::speex: TW_CHECK(write_ogg_comments(image, block, c)); break;
-        default: return fail(kFormatNotSupported);
+        default: return fail(ErrorKind::unsupported, kFormatNotSupported);
     }
     return commit_image(image, track);
 }

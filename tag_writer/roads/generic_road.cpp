@@ -17,7 +17,7 @@ namespace {
 Result<TaggedFile> read_with_container_reader(const std::string& path, const FileSource& source) {
     auto extension = path_extension(path);
     auto container = extension ? container_from_extension(*extension) : std::nullopt;
-    if (!container) return fail(kNoFormat);
+    if (!container) return fail(ErrorKind::unsupported, kNoFormat);
     switch (*container) {
         case Container::mpeg: return read_mpeg_generic(source);
         case Container::mp4: return read_mp4_generic(source);
@@ -32,7 +32,7 @@ Result<TaggedFile> read_with_container_reader(const std::string& path, const Fil
         case Container::musepack:
         case Container::wavpack: return read_ape_family_generic(source, *container);
     }
-    return fail(kNoFormat);
+    return fail(ErrorKind::unsupported, kNoFormat);
 }
 
 }  // namespace

@@ -5,11 +5,12 @@
 #include "save/file_image.h"
 #include "save/rewrite.h"
 #include "save/tag_save.h"
+#include "core/messages.h"
 
 namespace tw {
 
 Error unable_to_open(const std::string& path, const Error& lower) {
-    return Error::with_context("Unable to open " + path + " for writing", lower);
+    return Error::with_context(unable_to_open_text(path), lower);
 }
 
 Result<void> edit_mpeg_id3v2(const std::string& path, const std::function<void(id3v2::Tag&)>& edit) {
