@@ -3,6 +3,7 @@
 #include "commands/generic_edit.h"
 #include "edit/edit_track.h"
 #include "generic/generic_tag.h"
+#include "core/messages.h"
 #include "tags/mp4/tempo.h"
 
 namespace tw {
@@ -53,8 +54,8 @@ Result<WriteResult> set_bpm(const std::string& path, const Arguments& args) {
     std::optional<std::uint32_t> bpm;
     if (auto value = TW_TRY(args.value())) {
         auto parsed = parse_unsigned_decimal(*value, 32);
-        if (!parsed) return fail(Error::with_context("BPM must be a number", parsed.error()));
-        if (*parsed == 0) return fail("BPM must be greater than 0");
+        if (!parsed) return fail(Error::with_context(kBpmNotANumber, parsed.error()));
+        if (*parsed == 0) return fail(ErrorKind::usage, kBpmIsZero);
         bpm = static_cast<std::uint32_t>(*parsed);
     }
 

@@ -5,6 +5,7 @@
 #include "edit/edit_track.h"
 #include "generic/generic_tag.h"
 #include "tags/id3v2/writer.h"
+#include "core/messages.h"
 
 #ifndef CORVID_POPM_OWNER
 #error "CORVID_POPM_OWNER must name the owner identifier of written POPM frames"
@@ -71,10 +72,10 @@ EditRequest rating_edit(std::uint8_t stars) {
 
 Result<WriteResult> set_rating(const std::string& path, const Arguments& args) {
     auto value = TW_TRY(args.value());
-    if (!value) return fail("A rating between 0 and 5 is required");
+    if (!value) return fail(ErrorKind::usage, kRatingRequired);
     auto parsed = parse_unsigned_decimal(*value, 8);
-    if (!parsed) return fail(Error::with_context("Rating must be a number", parsed.error()));
-    if (*parsed > 5) return fail("Rating must be between 0 and 5");
+    if (!parsed) return fail(Error::with_context(kRatingNotANumber, parsed.error()));
+    if (*parsed > 5) return fail(ErrorKind::usage, kRatingOutOfRange);
     const auto stars = static_cast<std::uint8_t>(*parsed);
 
     TW_CHECK(edit_track(path, rating_edit(stars)));

@@ -1,13 +1,14 @@
 #include "edit/edit_track.h"
 
 #include "core/byte_source.h"
+#include "core/messages.h"
 #include "edit/plan_edit.h"
 #include "disk/rewrite.h"
 
 namespace tw {
 
 Error unable_to_open(const std::string& path, const Error& lower) {
-    return Error::with_context("Unable to open " + path + " for writing", lower);
+    return Error::with_context(unable_to_open_text(path), lower);
 }
 
 Result<void> edit_track(const std::string& path, const EditRequest& request) {

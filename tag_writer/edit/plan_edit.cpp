@@ -48,7 +48,7 @@ Result<VorbisComments> read_comment_block(const ByteSource& source, std::optiona
         case Container::flac: return TW_TRY(read_flac_file(source)).comments;
         case Container::vorbis:
         case Container::opus: return TW_TRY(read_ogg_file(source, *container)).comments;
-        default: return fail(kFormatNotSupported);
+        default: return fail(ErrorKind::unsupported, kFormatNotSupported);
     }
 }
 
@@ -65,14 +65,14 @@ Result<FileImage> plan_vorbis_comments(const ByteSource& source, const RoadRow& 
         case Container::vorbis:
         case Container::opus:
         case Container::speex: TW_CHECK(write_ogg_comments(image, block, c)); break;
-        default: return fail(kFormatNotSupported);
+        default: return fail(ErrorKind::unsupported, kFormatNotSupported);
     }
     return image;
 }
 
 // Every tag of the file, read by the reader of the row's container.
 Result<TaggedFile> read_tagged_file(const ByteSource& source, std::optional<Container> container) {
-    if (!container) return fail(kNoFormat);
+    if (!container) return fail(ErrorKind::unsupported, kNoFormat);
     switch (*container) {
         case Container::mpeg: return read_mpeg_generic(source);
         case Container::mp4: return read_mp4_generic(source);
@@ -87,7 +87,7 @@ Result<TaggedFile> read_tagged_file(const ByteSource& source, std::optional<Cont
         case Container::musepack:
         case Container::wavpack: return read_ape_family_generic(source, *container);
     }
-    return fail(kNoFormat);
+    return fail(ErrorKind::unsupported, kNoFormat);
 }
 
 Result<FileImage> plan_generic(const ByteSource& source, const RoadRow& row, const EditRequest& request) {
@@ -118,7 +118,7 @@ Result<FileImage> plan_edit(const ByteSource& source, const RoadRow& row, const 
         case Road::vorbis_comments: return plan_vorbis_comments(source, row, request);
         case Road::generic: return plan_generic(source, row, request);
     }
-    return fail(kFormatNotSupported);
+    return fail(ErrorKind::unsupported, kFormatNotSupported);
 }
 
 }  // namespace tw

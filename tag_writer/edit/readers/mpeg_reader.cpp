@@ -2,12 +2,13 @@
 #include "generic/ape_mapping.h"
 #include "generic/id3v1_mapping.h"
 #include "generic/id3v2_mapping.h"
+#include "core/messages.h"
 #include "edit/readers/generic_readers.h"
 
 namespace tw {
 
 Error reader_not_built(Container c) {
-    return Error(std::string(container_name(c)) + ": Reading this container is not supported yet");
+    return container_error(c, kReadingNotBuilt, ErrorKind::unsupported);
 }
 
 // Leading tag first, then the tags at the end, the richer one first.
