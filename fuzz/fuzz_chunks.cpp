@@ -2,10 +2,10 @@
 // readers, from any bytes.
 #include <cstdint>
 
-#include "formats/adts/adts_file.h"
-#include "formats/riff/aiff_file.h"
-#include "formats/ape_family/ape_family.h"
-#include "formats/riff/riff_file.h"
+#include "containers/adts/adts_file.h"
+#include "containers/riff/aiff_file.h"
+#include "containers/ape_family/ape_family.h"
+#include "containers/riff/riff_file.h"
 #include "tags/riff_info.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

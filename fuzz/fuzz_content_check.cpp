@@ -1,7 +1,7 @@
 // The content check never reads out of bounds, whatever the bytes.
 #include <cstdint>
 
-#include "formats/content_check.h"
+#include "containers/content_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     tw::MemorySource source(tw::Bytes(data, data + size));

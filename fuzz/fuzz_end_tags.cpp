@@ -2,7 +2,7 @@
 // from any bytes; what parses renders again.
 #include <cstdint>
 
-#include "formats/end_tags/end_tags.h"
+#include "containers/end_tags/end_tags.h"
 #include "generic/ape_mapping.h"
 #include "generic/id3v1_mapping.h"
 #include "tags/ape_tag.h"

@@ -9,7 +9,7 @@
 #include "disk/file_image.h"
 #include "edit/plan_edit.h"
 #include "edit/readers/generic_readers.h"
-#include "formats/tag_save.h"
+#include "containers/tag_save.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // MP4 atoms and the item list, from any bytes.
 #include <cstdint>
 
-#include "formats/mp4/mp4_file.h"
+#include "containers/mp4/mp4_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     tw::MemorySource source(tw::Bytes(data, data + size));

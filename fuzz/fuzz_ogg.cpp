@@ -1,8 +1,8 @@
 // Ogg pages and the header packets of each codec, from any bytes.
 #include <cstdint>
 
-#include "formats/ogg/ogg_file.h"
-#include "formats/ogg/ogg_page.h"
+#include "containers/ogg/ogg_file.h"
+#include "containers/ogg/ogg_page.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     tw::MemorySource source(tw::Bytes(data, data + size));

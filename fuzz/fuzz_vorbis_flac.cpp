@@ -2,7 +2,7 @@
 // bytes; what parses renders again.
 #include <cstdint>
 
-#include "formats/flac/flac_file.h"
+#include "containers/flac/flac_file.h"
 #include "tags/flac_picture.h"
 #include "tags/vorbis_comments.h"
 

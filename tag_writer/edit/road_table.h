@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "formats/container.h"
+#include "containers/container.h"
 #include "core/byte_source.h"
 
 namespace tw {

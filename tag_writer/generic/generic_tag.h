@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "formats/container.h"
+#include "containers/container.h"
 #include "core/byte_source.h"
 #include "core/bytes.h"
 #include "generic/generic_item.h"

@@ -6,7 +6,7 @@
 #include "disk/file_image.h"
 #include "edit/plan_edit.h"
 #include "edit/readers/generic_readers.h"
-#include "formats/tag_save.h"
+#include "containers/tag_save.h"
 #include "support/ape_bytes.h"
 #include "support/id3v1_bytes.h"
 #include "support/id3v2_bytes.h"

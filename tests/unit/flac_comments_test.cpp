@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "core/byte_writer.h"
-#include "formats/flac/flac_file.h"
+#include "containers/flac/flac_file.h"
 #include "core/byte_reader.h"
 #include "generic/generic_tag.h"
 #include "commands/commands.h"
 #include "disk/file_image.h"
 #include "edit/plan_edit.h"
 #include "edit/readers/generic_readers.h"
-#include "formats/flac/flac_writer.h"
-#include "formats/tag_save.h"
+#include "containers/flac/flac_writer.h"
+#include "containers/tag_save.h"
 #include "support/flac_bytes.h"
 #include "support/vorbis_bytes.h"
 #include "tags/flac_picture.h"

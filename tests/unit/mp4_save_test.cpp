@@ -6,9 +6,9 @@
 
 #include "core/byte_writer.h"
 #include "disk/file_image.h"
-#include "formats/content_check.h"
-#include "formats/mp4/mp4_file.h"
-#include "formats/mp4/mp4_writer.h"
+#include "containers/content_check.h"
+#include "containers/mp4/mp4_file.h"
+#include "containers/mp4/mp4_writer.h"
 #include "support/mp4_bytes.h"
 #include "tags/mp4/item_renderer.h"
 

@@ -6,14 +6,14 @@
 #include <map>
 
 #include "core/byte_writer.h"
-#include "formats/ogg/ogg_file.h"
-#include "formats/ogg/ogg_packets.h"
-#include "formats/ogg/ogg_page.h"
+#include "containers/ogg/ogg_file.h"
+#include "containers/ogg/ogg_packets.h"
+#include "containers/ogg/ogg_page.h"
 #include "core/byte_reader.h"
 #include "disk/file_image.h"
 #include "edit/readers/generic_readers.h"
-#include "formats/ogg/ogg_header_pages.h"
-#include "formats/ogg/ogg_writer.h"
+#include "containers/ogg/ogg_header_pages.h"
+#include "containers/ogg/ogg_writer.h"
 #include "support/vorbis_bytes.h"
 
 namespace tw {

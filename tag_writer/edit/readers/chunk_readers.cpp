@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "formats/riff/aiff_file.h"
-#include "formats/riff/riff_file.h"
+#include "containers/riff/aiff_file.h"
+#include "containers/riff/riff_file.h"
 #include "generic/aiff_text_mapping.h"
 #include "generic/id3v2_mapping.h"
 #include "generic/riff_info_mapping.h"

@@ -1,5 +1,5 @@
-#include "formats/adts/adts_file.h"
-#include "formats/ape_family/ape_family.h"
+#include "containers/adts/adts_file.h"
+#include "containers/ape_family/ape_family.h"
 #include "generic/ape_mapping.h"
 #include "generic/id3v1_mapping.h"
 #include "generic/id3v2_mapping.h"

@@ -1,4 +1,4 @@
-#include "formats/flac/flac_file.h"
+#include "containers/flac/flac_file.h"
 #include "generic/id3v2_mapping.h"
 #include "generic/vorbis_mapping.h"
 #include "edit/readers/generic_readers.h"

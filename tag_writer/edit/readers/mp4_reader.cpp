@@ -1,4 +1,4 @@
-#include "formats/mp4/mp4_file.h"
+#include "containers/mp4/mp4_file.h"
 #include "generic/mp4_mapping.h"
 #include "edit/readers/generic_readers.h"
 

@@ -1,4 +1,4 @@
-#include "formats/mpeg/mpeg_file.h"
+#include "containers/mpeg/mpeg_file.h"
 #include "generic/ape_mapping.h"
 #include "generic/id3v1_mapping.h"
 #include "generic/id3v2_mapping.h"

@@ -1,4 +1,4 @@
-#include "formats/ogg/ogg_file.h"
+#include "containers/ogg/ogg_file.h"
 #include "generic/vorbis_mapping.h"
 #include "edit/readers/generic_readers.h"
 

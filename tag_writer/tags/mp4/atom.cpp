@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "formats/container.h"
+#include "containers/container.h"
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
 

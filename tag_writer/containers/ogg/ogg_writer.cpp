@@ -1,0 +1,83 @@
+#include "containers/ogg/ogg_writer.h"
+
+#include <algorithm>
+
+#include "containers/ogg/ogg_file.h"
+#include "core/byte_reader.h"
+#include "containers/ogg/ogg_header_pages.h"
+#include "containers/ogg/ogg_renumbered_pages.h"
+
+namespace tw {
+
+namespace {
+
+// Where the image's bytes from `offset` to its end come from in the old file,
+// when they are one unchanged stretch of it (the image of an Ogg file is
+// untouched when its one tag is written).
+std::optional<std::uint64_t> original_offset_of_tail(const FileImage& image, std::uint64_t offset) {
+    std::uint64_t start = 0;
+    for (const auto& piece : image.pieces()) {
+        const std::uint64_t end = start + piece.length;
+        if (offset >= start && offset < end) {
+            if (piece.kind != FileImage::Piece::Kind::kept || end != image.size()) return std::nullopt;
+            return piece.offset + (offset - start);
+        }
+        start = end;
+    }
+    return std::nullopt;
+}
+
+// The page for the segments that followed the last header packet on its page.
+Bytes trailing_page(const ogg::TrailingSegments& rest, std::uint32_t serial, std::uint32_t sequence) {
+    ogg::PageHeader h;
+    h.header_type = rest.header_type & ogg::kEndOfStream;  // a packet starts here; it is not the first page
+    const bool a_packet_ends = std::any_of(rest.lacing.begin(), rest.lacing.end(), [](std::uint8_t v) { return v < 255; });
+    h.granule = a_packet_ends ? rest.granule : ogg::kNoGranule;
+    h.serial = serial;
+    h.sequence = sequence;
+    h.lacing = rest.lacing;
+    return ogg::render_page(h, rest.content);
+}
+
+}  // namespace
+
+Result<void> write_ogg_comments(FileImage& image, const VorbisComments& block, Container codec) {
+    const std::size_t count = ogg_header_packet_count(codec);
+    ogg::HeaderPackets headers = TW_TRY(ogg::read_header_packets(image, count));
+    if (headers.packets.size() < std::max<std::size_t>(count, 2)) return fail(kExpectedMetadataPacket);
+
+    const std::string_view signature = ogg_comment_signature(codec);
+    const Bytes& old_comment = headers.packets[1];
+    if (!starts_with(old_comment, signature)) return fail(kCommentSignatureMissing);
+    const std::string vendor = vendor_of_body(ByteView(old_comment).subspan(signature.size()));
+
+    Bytes comment = to_bytes(signature);
+    append(comment, TW_TRY(render_comment_body(vendor, block, true)));
+    if (codec == Container::vorbis) comment.push_back(1);  // the framing bit
+
+    ogg::HeaderPages pages;
+    pages.serial = headers.serial;
+    for (std::size_t i = 0; i < headers.packets.size(); ++i) {
+        ogg::append_packet_pages(pages, i == 1 ? ByteView(comment) : ByteView(headers.packets[i]));
+        // Other streams' pages follow the first page, where their own
+        // beginning-of-stream pages stood.
+        if (i == 0)
+            for (const Bytes& page : headers.other_streams_pages) append(pages.bytes, page);
+    }
+    if (headers.trailing) {
+        append(pages.bytes, trailing_page(*headers.trailing, pages.serial, pages.count));
+        ++pages.count;
+    }
+
+    const std::uint32_t shift = pages.count - headers.next_sequence;
+    const std::uint64_t rest = image.size() - headers.end;
+    if (shift != 0 && rest > 0) {
+        auto from = original_offset_of_tail(image, headers.end);
+        if (!from) return fail(ErrorKind::truncated, kInvalidSize);
+        auto renumbered = TW_TRY(ogg::RenumberedPages::index(image.original(), *from, rest, headers.serial, shift));
+        TW_CHECK(image.splice_derived(headers.end, rest, std::move(renumbered)));
+    }
+    return image.splice(0, headers.end, std::move(pages.bytes));
+}
+
+}  // namespace tw

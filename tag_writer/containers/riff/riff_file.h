@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "containers/container.h"
+#include "core/byte_source.h"
+#include "core/result.h"
+#include "tags/id3v2/reader.h"
+#include "tags/riff_info.h"
+
+namespace tw {
+
+// The chunk structure shared by WAV (RIFF, little-endian sizes) and AIFF
+// (FORM, big-endian sizes): a 12-byte container header ("RIFF"/"FORM", the
+// size of what follows, the form type), then chunks of a four-character
+// identifier, a 4-byte size and the content, with one pad byte after content
+// of odd size that the size does not count.
+inline constexpr std::uint64_t kContainerHeaderSize = 12;
+inline constexpr std::uint64_t kChunkHeaderSize = 8;
+
+struct ChunkHeader {
+    std::string id;
+    std::uint32_t size = 0;
+    std::uint64_t offset = 0;  // of the chunk header
+
+    std::uint64_t content_offset() const { return offset + kChunkHeaderSize; }
+    std::uint64_t content_end() const { return content_offset() + size; }
+    std::uint64_t padded_end() const { return content_end() + (size % 2); }
+};
+
+// Walks the chunks after the container header to the end of the file (not
+// to the end the container's size names: some writers put chunks after it),
+// calling `visit` for each until it returns false. The walk ends quietly
+// where fewer than 8 bytes are left or where the bytes cannot start a chunk
+// (an identifier that is not printable ASCII: junk after the last chunk). A
+// chunk whose content runs past the end of the file fails with "<container>:
+// ...". Returns the end of the last chunk visited, pad byte included, which
+// lies one byte past the end of the file when a writer left that byte out.
+// `c` is WAV or AIFF; it gives the byte order of the sizes.
+Result<std::uint64_t> walk_chunks(const ByteSource& file, Container c,
+                                  const std::function<bool(const ChunkHeader&)>& visit);
+
+// "ID3 " and "id3 ": the names under which WAV and AIFF files carry an ID3v2 tag.
+bool is_id3v2_chunk(std::string_view id);
+
+// The ID3v2 tag held in a chunk, which may hold padding after the tag.
+Result<id3v2::ReadTag> read_id3v2_chunk(const ByteSource& file, const ChunkHeader& chunk);
+
+// Whether a WAV chunk is a "LIST" chunk of type INFO: the list the RIFF INFO
+// tag lives in.
+Result<bool> is_info_list(const ByteSource& file, const ChunkHeader& chunk);
+
+// The first "LIST" chunk of type INFO of a WAV file: the one readers take.
+Result<std::optional<ChunkHeader>> find_info_list(const ByteSource& file);
+
+// The tags of a WAV file, with the offsets of their chunks (for their order).
+struct WavFile {
+    std::optional<id3v2::ReadTag> id3v2;
+    std::uint64_t id3v2_offset = 0;
+    std::optional<RiffInfo> info;
+    std::uint64_t info_offset = 0;
+};
+
+// Reads a RIFF WAVE file: checks its header, a "fmt " chunk that describes
+// audio and a "data" chunk, and reads the first ID3v2 chunk and the first
+// LIST chunk of type INFO.
+Result<WavFile> read_wav_file(const ByteSource& file);
+
+}  // namespace tw

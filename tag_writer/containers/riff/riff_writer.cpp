@@ -1,0 +1,135 @@
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "core/byte_writer.h"
+#include "containers/riff/riff_file.h"
+#include "core/byte_reader.h"
+#include "generic/aiff_text_mapping.h"
+#include "generic/riff_info_mapping.h"
+#include "containers/generic_writers.h"
+#include "tags/id3v2/writer.h"
+
+namespace tw {
+
+namespace {
+
+constexpr std::uint32_t kMaxChunkSize = std::numeric_limits<std::uint32_t>::max();
+constexpr std::size_t kMaxTextChunks = 65536;
+// ID3v2 chunks that are moved behind the new tag are held in memory.
+constexpr std::size_t kMaxTagChunks = 64;
+constexpr std::uint64_t kMaxMovedTagBytes = std::uint64_t{1} << 28;
+
+void put_size(Bytes& out, Container c, std::uint32_t size) {
+    if (c == Container::wav)
+        put_le32(out, size);
+    else
+        put_be32(out, size);
+}
+
+// Identifier, size, content and the pad byte after content of odd size.
+Result<Bytes> chunk_bytes(Container c, std::string_view id, ByteView content) {
+    if (content.size() > kMaxChunkSize - 1) return fail(kTooMuchData);
+    Bytes out = to_bytes(id);
+    put_size(out, c, static_cast<std::uint32_t>(content.size()));
+    append(out, content);
+    if (content.size() % 2 != 0) out.push_back(0);
+    return out;
+}
+
+// The bytes a chunk occupies in the image: a pad byte a writer left out at
+// the very end is not there to remove.
+std::uint64_t occupied_length(const FileImage& image, const ChunkHeader& chunk) {
+    return std::min(chunk.padded_end(), image.size()) - chunk.offset;
+}
+
+// Appends whole chunks at the end of the file. When the last chunk has odd
+// size and its pad byte was left out, the pad byte goes in first, or the new
+// chunks would start one byte early for every reader.
+Result<void> append_chunks(FileImage& image, Container c, Bytes chunks) {
+    const std::uint64_t end = TW_TRY(walk_chunks(image, c, [](const ChunkHeader&) { return true; }));
+    if (end > image.size()) TW_CHECK(image.splice(image.size(), 0, Bytes{0}));
+    return image.splice(image.size(), 0, std::move(chunks));
+}
+
+// The RIFF or FORM size at offset 4: the length of the file minus its first 8 bytes.
+Result<void> set_container_size(FileImage& image, Container c) {
+    if (image.size() < kContainerHeaderSize) return fail(ErrorKind::truncated, kInvalidSize);
+    const std::uint64_t size = image.size() - kChunkHeaderSize;
+    if (size > kMaxChunkSize) return fail(kTooMuchData);
+    Bytes field;
+    put_size(field, c, static_cast<std::uint32_t>(size));
+    if (TW_TRY(image.read_at(4, 4)) == field) return {};
+    return image.splice(4, 4, std::move(field));
+}
+
+}  // namespace
+
+Result<void> write_wav_info_generic(FileImage& image, const GenericTag& tag) {
+    RiffInfo info = generic_to_riff_info(tag);
+    const RiffInfo* read = riff_info_as_read(tag);
+    if (read && *read == info) return {};  // the list stays exactly as read
+
+    // A list without fields is not written: the chunk goes.
+    Bytes chunk = info.fields.empty() ? Bytes{} : TW_TRY(render_riff_info_chunk(info));
+    if (chunk.size() % 2 != 0) chunk.push_back(0);
+    if (auto existing = TW_TRY(find_info_list(image)))
+        TW_CHECK(image.splice(existing->offset, occupied_length(image, *existing), std::move(chunk)));
+    else if (!chunk.empty())
+        TW_CHECK(append_chunks(image, Container::wav, std::move(chunk)));
+    return set_container_size(image, Container::wav);
+}
+
+Result<void> write_aiff_text_generic(FileImage& image, const GenericTag& tag) {
+    AiffText text = generic_to_aiff_text(tag);
+    const AiffText* read = aiff_text_as_read(tag);
+    if (read && *read == text) return {};  // the chunks stay exactly as read
+
+    Bytes block;
+    for (const AiffTextChunk& chunk : text.chunks) append(block, TW_TRY(render_aiff_chunk(chunk)));
+
+    // The text chunks are written as one run where the first of them stood.
+    std::vector<ChunkHeader> existing;
+    TW_TRY(walk_chunks(image, Container::aiff, [&](const ChunkHeader& chunk) {
+        if (is_aiff_text_chunk(chunk.id)) existing.push_back(chunk);
+        return existing.size() <= kMaxTextChunks;
+    }));
+    if (existing.size() > kMaxTextChunks) return fail(kTooMuchData);
+    for (auto it = existing.rbegin(); it != existing.rend(); ++it)
+        TW_CHECK(image.splice(it->offset, occupied_length(image, *it), {}));
+    if (!existing.empty())
+        TW_CHECK(image.splice(existing.front().offset, 0, std::move(block)));
+    else if (!block.empty())
+        TW_CHECK(append_chunks(image, Container::aiff, std::move(block)));
+    return set_container_size(image, Container::aiff);
+}
+
+Result<void> write_id3v2_chunk(FileImage& image, Container c, const id3v2::Tag& tag) {
+    Bytes rendered = TW_TRY(id3v2::render_tag(tag));
+    std::vector<ChunkHeader> existing;
+    TW_TRY(walk_chunks(image, c, [&](const ChunkHeader& chunk) {
+        if (is_id3v2_chunk(chunk.id)) existing.push_back(chunk);
+        return existing.size() <= kMaxTagChunks;
+    }));
+    if (existing.size() > kMaxTagChunks) return fail(kTooMuchData);
+
+    // The other tags, byte for byte, with a pad byte a writer left out at the end.
+    Bytes others;
+    for (std::size_t i = 1; i < existing.size(); ++i) {
+        const std::uint64_t length = occupied_length(image, existing[i]);
+        if (others.size() + length > kMaxMovedTagBytes) return fail(kTooMuchData);
+        append(others, TW_TRY(image.read_exact(existing[i].offset, length, kInvalidSize)));
+        if (length % 2 != 0) others.push_back(0);
+    }
+    if (rendered.empty() && !others.empty()) rendered = id3v2::render_frameless_tag();
+
+    // Always the upper-case name, whatever the old chunk was called.
+    Bytes appended = rendered.empty() ? Bytes{} : TW_TRY(chunk_bytes(c, "ID3 ", rendered));
+    append(appended, others);
+    for (auto it = existing.rbegin(); it != existing.rend(); ++it)
+        TW_CHECK(image.splice(it->offset, occupied_length(image, *it), {}));
+    if (!appended.empty()) TW_CHECK(append_chunks(image, c, std::move(appended)));
+    return set_container_size(image, c);
+}
+
+}  // namespace tw
