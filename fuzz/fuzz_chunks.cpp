@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "containers/adts/adts_file.h"
-#include "containers/riff/aiff_file.h"
 #include "containers/ape_family/ape_family.h"
+#include "containers/riff/aiff_file.h"
 #include "containers/riff/riff_file.h"
 #include "tags/riff_info.h"
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "commands/commands.h"
+#include "containers/tag_save.h"
 #include "disk/file_image.h"
 #include "edit/plan_edit.h"
 #include "edit/readers/generic_readers.h"
-#include "containers/tag_save.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "arguments.h"
 
-#include "core/text.h"
 #include "core/messages.h"
+#include "core/text.h"
 
 namespace tw {
 

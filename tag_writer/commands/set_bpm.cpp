@@ -1,9 +1,9 @@
 #include "commands/commands.h"
 #include "commands/field_rules.h"
 #include "commands/generic_edit.h"
+#include "core/messages.h"
 #include "edit/edit_track.h"
 #include "generic/generic_tag.h"
-#include "core/messages.h"
 #include "tags/mp4/tempo.h"
 
 namespace tw {
@@ -14,7 +14,7 @@ const char* const kFreeformBpm = "----:com.apple.iTunes:BPM";
 
 // The MP4 road writes "tmpo" (left out when the BPM does not fit) and the
 // freeform text, whatever the BPM. On the generic road every BPM key goes.
-const CommandRules kRules{
+const CommandRules kBpmRules{
     .command = "set-bpm",
     .mp4_items = FieldRule{{"tmpo", kFreeformBpm}, {"tmpo", kFreeformBpm}},
     .generic_cleared = {NamedKey::bpm, NamedKey::integer_bpm, std::string("BPM"), std::string(kFreeformBpm)},
@@ -31,12 +31,12 @@ GenericKey bpm_key(const GenericTag& tag, const RoadRow& row) {
 
 }  // namespace
 
-const CommandRules& set_bpm_rules() { return kRules; }
+const CommandRules& set_bpm_rules() { return kBpmRules; }
 
 EditRequest bpm_edit(std::optional<std::uint32_t> bpm) {
     const std::optional<std::string> text = bpm ? std::optional(std::to_string(*bpm)) : std::nullopt;
     EditRequest request;
-    request.mp4_items = [text](mp4::ItemList& list) { apply_to_items(*kRules.mp4_items, list, text); };
+    request.mp4_items = [text](mp4::ItemList& list) { apply_to_items(*kBpmRules.mp4_items, list, text); };
     request.generic = [bpm](TaggedFile& file, const RoadRow& row) {
         const StoreValue store = [&](GenericTag& tag) {
             // An MP4 item list also takes the integer "tmpo", which is what most
@@ -45,7 +45,7 @@ EditRequest bpm_edit(std::optional<std::uint32_t> bpm) {
                 store_text(tag, NamedKey::integer_bpm, std::to_string(*bpm));
             return store_text(tag, bpm_key(tag, row), std::to_string(*bpm));
         };
-        edit_generic_file(file, kRules.generic_cleared, bpm ? &store : nullptr);
+        edit_generic_file(file, kBpmRules.generic_cleared, bpm ? &store : nullptr);
     };
     return request;
 }

@@ -10,7 +10,7 @@ namespace tw {
 
 namespace {
 
-const CommandRules kRules{
+const CommandRules kGenreRules{
     .command = "set-genre",
     .mp4_items = FieldRule{{"\xA9gen"}, {"\xA9gen"}},
     .generic_cleared = {NamedKey::genre, std::string("GENRE")},
@@ -18,11 +18,11 @@ const CommandRules kRules{
 
 }  // namespace
 
-const CommandRules& set_genre_rules() { return kRules; }
+const CommandRules& set_genre_rules() { return kGenreRules; }
 
 EditRequest genre_edit(const std::optional<std::string>& genre) {
     EditRequest request;
-    request.mp4_items = [genre](mp4::ItemList& list) { apply_to_items(*kRules.mp4_items, list, genre); };
+    request.mp4_items = [genre](mp4::ItemList& list) { apply_to_items(*kGenreRules.mp4_items, list, genre); };
     request.generic = [genre](TaggedFile& file, const RoadRow&) {
         const StoreValue store = [&](GenericTag& tag) {
             // An ID3v1 record holds a genre only as a number; a name the list lacks would
@@ -30,7 +30,7 @@ EditRequest genre_edit(const std::optional<std::string>& genre) {
             if (tag.format() == TagFormat::id3v1 && id3v1_genre_byte(*genre) == 255) return false;
             return store_text(tag, NamedKey::genre, *genre);
         };
-        edit_generic_file(file, kRules.generic_cleared, genre ? &store : nullptr);
+        edit_generic_file(file, kGenreRules.generic_cleared, genre ? &store : nullptr);
     };
     return request;
 }

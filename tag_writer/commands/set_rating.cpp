@@ -2,10 +2,10 @@
 #include "commands/field_rules.h"
 #include "commands/generic_edit.h"
 #include "commands/id3v2_rating.h"
+#include "core/messages.h"
 #include "edit/edit_track.h"
 #include "generic/generic_tag.h"
 #include "tags/id3v2/writer.h"
-#include "core/messages.h"
 
 #ifndef CORVID_POPM_OWNER
 #error "CORVID_POPM_OWNER must name the owner identifier of written POPM frames"
@@ -21,7 +21,7 @@ const char* const kFreeformRating = "----:com.apple.iTunes:RATING";
 // play counts stay. Besides its own field, the comment road clears the
 // iTunes-named field that the generic road writes into Vorbis comments (a
 // Speex file's), so that no old value stays behind for a reader to show.
-const CommandRules kRules{
+const CommandRules kRatingRules{
     .command = "set-rating",
     .mp4_items = FieldRule{{"rate", kFreeformRating}, {"rate", kFreeformRating}},
     .vorbis_comments = FieldRule{{"RATING", kFreeformRating}, {"RATING"}},
@@ -49,7 +49,7 @@ bool store_generic_rating(GenericTag& tag, std::uint8_t raw) {
 
 }  // namespace
 
-const CommandRules& set_rating_rules() { return kRules; }
+const CommandRules& set_rating_rules() { return kRatingRules; }
 
 EditRequest rating_edit(std::uint8_t stars) {
     const bool write = stars != 0;
@@ -57,13 +57,13 @@ EditRequest rating_edit(std::uint8_t stars) {
     const std::optional<std::string> text = write ? std::optional(std::to_string(raw)) : std::nullopt;
     EditRequest request;
     request.mpeg_id3v2 = [write, raw](id3v2::Tag& tag) { rewrite_id3v2_rating(tag, write, raw); };
-    request.mp4_items = [text](mp4::ItemList& list) { apply_to_items(*kRules.mp4_items, list, text); };
-    request.vorbis_comments = [text](VorbisComments& block) { apply_to_comments(*kRules.vorbis_comments, block, text); };
+    request.mp4_items = [text](mp4::ItemList& list) { apply_to_items(*kRatingRules.mp4_items, list, text); };
+    request.vorbis_comments = [text](VorbisComments& block) { apply_to_comments(*kRatingRules.vorbis_comments, block, text); };
     request.generic = [write, raw](TaggedFile& file, const RoadRow&) {
         // Other players' play counts stay, as on the MPEG road, with the new rating byte.
         auto play_counts = take_generic_play_counts(file, write ? raw : 0);
         const StoreValue store = [&](GenericTag& tag) { return store_generic_rating(tag, raw); };
-        edit_generic_file(file, kRules.generic_cleared, write ? &store : nullptr);
+        edit_generic_file(file, kRatingRules.generic_cleared, write ? &store : nullptr);
         remove_generic_rating_texts(file);
         put_back_generic_play_counts(file, std::move(play_counts));
     };

@@ -15,7 +15,7 @@ const char* const kFreeformKeywords = "----:com.apple.iTunes:KEYWORDS";
 
 // Besides its own fields, the comment road clears the iTunes-named fields
 // that the generic road writes into Vorbis comments (a Speex file's).
-const CommandRules kRules{
+const CommandRules kTagsRules{
     .command = "set-tags",
     .mpeg_user_texts = FieldRule{{"TAGS", "TAG", "KEYWORDS"}, {"TAGS"}},
     .mp4_items = FieldRule{{kFreeformTags, kFreeformTag, kFreeformKeywords}, {kFreeformTags}},
@@ -28,16 +28,16 @@ const CommandRules kRules{
 
 }  // namespace
 
-const CommandRules& set_tags_rules() { return kRules; }
+const CommandRules& set_tags_rules() { return kTagsRules; }
 
 EditRequest tags_edit(const std::optional<std::string>& list) {
     EditRequest request;
-    request.mpeg_id3v2 = [list](id3v2::Tag& tag) { apply_to_user_texts(*kRules.mpeg_user_texts, tag, list); };
-    request.mp4_items = [list](mp4::ItemList& items) { apply_to_items(*kRules.mp4_items, items, list); };
-    request.vorbis_comments = [list](VorbisComments& block) { apply_to_comments(*kRules.vorbis_comments, block, list); };
+    request.mpeg_id3v2 = [list](id3v2::Tag& tag) { apply_to_user_texts(*kTagsRules.mpeg_user_texts, tag, list); };
+    request.mp4_items = [list](mp4::ItemList& items) { apply_to_items(*kTagsRules.mp4_items, items, list); };
+    request.vorbis_comments = [list](VorbisComments& block) { apply_to_comments(*kTagsRules.vorbis_comments, block, list); };
     request.generic = [list](TaggedFile& file, const RoadRow&) {
         const StoreValue store = [&](GenericTag& tag) { return store_text(tag, std::string(kFreeformTags), *list); };
-        edit_generic_file(file, kRules.generic_cleared, list ? &store : nullptr);
+        edit_generic_file(file, kTagsRules.generic_cleared, list ? &store : nullptr);
     };
     return request;
 }

@@ -2,8 +2,8 @@
 
 #include "containers/container.h"
 #include "core/byte_source.h"
-#include "core/result.h"
 #include "core/messages.h"
+#include "core/result.h"
 
 namespace tw {
 

@@ -2,8 +2,8 @@
 
 #include "containers/container.h"
 #include "core/result.h"
-#include "generic/generic_tag.h"
 #include "disk/file_image.h"
+#include "generic/generic_tag.h"
 #include "tags/id3v2/frame.h"
 
 namespace tw {

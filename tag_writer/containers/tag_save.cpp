@@ -1,11 +1,11 @@
 #include "containers/tag_save.h"
 
-#include "generic/ape_mapping.h"
-#include "generic/id3v1_mapping.h"
-#include "generic/id3v2_mapping.h"
 #include "containers/content_check.h"
 #include "containers/end_tags/end_tags_writer.h"
 #include "containers/generic_writers.h"
+#include "generic/ape_mapping.h"
+#include "generic/id3v1_mapping.h"
+#include "generic/id3v2_mapping.h"
 #include "tags/id3v2/writer.h"
 
 namespace tw {

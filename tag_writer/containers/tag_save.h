@@ -1,11 +1,11 @@
 #pragma once
 
 #include "containers/container.h"
-#include "core/result.h"
-#include "generic/generic_tag.h"
-#include "disk/file_image.h"
-#include "tags/id3v2/frame.h"
 #include "core/messages.h"
+#include "core/result.h"
+#include "disk/file_image.h"
+#include "generic/generic_tag.h"
+#include "tags/id3v2/frame.h"
 
 namespace tw {
 

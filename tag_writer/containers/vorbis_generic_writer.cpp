@@ -1,8 +1,8 @@
 #include "generic/vorbis_mapping.h"
 #include "containers/flac/flac_writer.h"
+#include "containers/generic_writers.h"
 #include "containers/ogg/ogg_writer.h"
 #include "containers/tag_save.h"
-#include "containers/generic_writers.h"
 
 namespace tw {
 

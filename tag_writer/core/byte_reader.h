@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/bytes.h"
-#include "core/result.h"
 #include "core/messages.h"
+#include "core/result.h"
 
 namespace tw {
 

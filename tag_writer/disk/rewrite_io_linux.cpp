@@ -76,46 +76,15 @@ public:
     }
 
     Result<std::vector<std::string>> xattr_names(int fd) override {
-        std::vector<std::string> names;
-        for (;;) {
-            ssize_t size = ::flistxattr(fd, nullptr, 0);
-            if (size < 0) {
-                if (errno == ENOTSUP || errno == EOPNOTSUPP) return names;
-                return fail(last_os_error());
-            }
-            std::string list(static_cast<std::size_t>(size), '\0');
-            ssize_t got = ::flistxattr(fd, list.data(), list.size());
-            if (got < 0 && errno == ERANGE) continue;  // grew between the calls
-            if (got < 0) return fail(last_os_error());
-            list.resize(static_cast<std::size_t>(got));
-            std::string_view rest(list);
-            while (!rest.empty()) {
-                std::size_t end = rest.find('\0');
-                if (end == std::string_view::npos) end = rest.size();
-                if (end > 0) names.emplace_back(rest.substr(0, end));
-                rest.remove_prefix(std::min(rest.size(), end + 1));
-            }
-            return names;
-        }
+        auto list = TW_TRY(read_sized_value(
+            [&](void* into, std::size_t n) { return ::flistxattr(fd, static_cast<char*>(into), n); },
+            [](int e) { return e == ENOTSUP || e == EOPNOTSUPP; }));
+        return list ? split_attribute_names(*list) : std::vector<std::string>{};
     }
 
     Result<std::optional<Bytes>> xattr_get(int fd, const std::string& name) override {
-        for (;;) {
-            ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
-            if (size < 0) {
-                if (errno == ENODATA) return std::optional<Bytes>();
-                return fail(last_os_error());
-            }
-            Bytes value(static_cast<std::size_t>(size));
-            ssize_t got = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
-            if (got < 0 && errno == ERANGE) continue;
-            if (got < 0) {
-                if (errno == ENODATA) return std::optional<Bytes>();
-                return fail(last_os_error());
-            }
-            value.resize(static_cast<std::size_t>(got));
-            return std::optional<Bytes>(std::move(value));
-        }
+        return read_sized_value([&](void* into, std::size_t n) { return ::fgetxattr(fd, name.c_str(), into, n); },
+                                [](int e) { return e == ENODATA; });
     }
 
     Result<void> xattr_set(int fd, const std::string& name, const Bytes& value) override {

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <algorithm>
 #include <memory>
+#include <string_view>
 
 namespace tw {
 
@@ -171,6 +173,18 @@ Result<void> PosixRewriteIo::sync_folder(const std::string& dir) {
     // Some file systems cannot flush a folder; there is nothing more to do there.
     if (rc != 0 && err != EINVAL && err != ENOTSUP && err != EOPNOTSUPP) return fail(Error::from_errno(err));
     return {};
+}
+
+std::vector<std::string> split_attribute_names(const Bytes& list) {
+    std::vector<std::string> names;
+    std::string_view rest(reinterpret_cast<const char*>(list.data()), list.size());
+    while (!rest.empty()) {
+        std::size_t end = rest.find('\0');
+        if (end == std::string_view::npos) end = rest.size();
+        if (end > 0) names.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(std::min(rest.size(), end + 1));
+    }
+    return names;
 }
 
 }  // namespace tw

@@ -1,5 +1,12 @@
 #pragma once
 
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
 #include "disk/rewrite_io.h"
 
 namespace tw {
@@ -48,5 +55,32 @@ public:
 
 // The error of the last failed call.
 Error last_os_error();
+
+// A value the system hands out in two calls, its size and then its bytes (an
+// extended attribute, or the list of their names): `call(buffer, size)` makes
+// the system call, with a null buffer for the size. Asks again when the value
+// grew between the calls; no value when `is_absent(errno)`.
+template <class Call, class Absent>
+Result<std::optional<Bytes>> read_sized_value(Call call, Absent is_absent) {
+    for (;;) {
+        ssize_t size = call(nullptr, 0);
+        if (size < 0) {
+            if (is_absent(errno)) return std::optional<Bytes>();
+            return fail(last_os_error());
+        }
+        Bytes value(static_cast<std::size_t>(size));
+        ssize_t got = call(value.data(), value.size());
+        if (got < 0 && errno == ERANGE) continue;
+        if (got < 0) {
+            if (is_absent(errno)) return std::optional<Bytes>();
+            return fail(last_os_error());
+        }
+        value.resize(static_cast<std::size_t>(got));
+        return std::optional<Bytes>(std::move(value));
+    }
+}
+
+// The names in a list of extended attributes (each ends with a zero byte).
+std::vector<std::string> split_attribute_names(const Bytes& list);
 
 }  // namespace tw

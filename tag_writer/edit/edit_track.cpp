@@ -2,8 +2,8 @@
 
 #include "core/byte_source.h"
 #include "core/messages.h"
-#include "edit/plan_edit.h"
 #include "disk/rewrite.h"
+#include "edit/plan_edit.h"
 
 namespace tw {
 

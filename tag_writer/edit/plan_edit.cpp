@@ -1,15 +1,15 @@
 #include "edit/plan_edit.h"
 
+#include "containers/content_check.h"
 #include "containers/flac/flac_file.h"
+#include "containers/flac/flac_writer.h"
 #include "containers/mp4/mp4_file.h"
+#include "containers/mp4/mp4_writer.h"
 #include "containers/mpeg/mpeg_file.h"
 #include "containers/ogg/ogg_file.h"
-#include "edit/readers/generic_readers.h"
-#include "containers/content_check.h"
-#include "containers/flac/flac_writer.h"
-#include "containers/mp4/mp4_writer.h"
 #include "containers/ogg/ogg_writer.h"
 #include "containers/tag_save.h"
+#include "edit/readers/generic_readers.h"
 
 namespace tw {
 

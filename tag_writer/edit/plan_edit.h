@@ -2,9 +2,9 @@
 
 #include "core/byte_source.h"
 #include "core/result.h"
+#include "disk/file_image.h"
 #include "edit/edit_request.h"
 #include "edit/road_table.h"
-#include "disk/file_image.h"
 
 namespace tw {
 

@@ -6,9 +6,9 @@
 
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
+#include "core/messages.h"
 #include "core/text.h"
 #include "tags/riff_info.h"
-#include "core/messages.h"
 
 namespace tw {
 

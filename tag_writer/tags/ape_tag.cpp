@@ -22,7 +22,7 @@ constexpr std::uint64_t kMinItemSize = 9;
 constexpr std::size_t kMinKeySize = 2, kMaxKeySize = 255;
 
 // The fields shared by header and footer. `size` counts items + footer.
-struct Frame {
+struct ApeFrame {
     std::uint32_t version = 0;
     std::uint32_t size = 0;
     std::uint32_t item_count = 0;
@@ -36,21 +36,21 @@ struct Frame {
 
 // None when the 32 bytes do not start with the preamble. (Headers and footers
 // differ only in their flags; callers check which one they got.)
-Result<std::optional<Frame>> read_frame(ByteView bytes) {
+Result<std::optional<ApeFrame>> read_frame(ByteView bytes) {
     ByteReader reader(bytes);
     auto preamble = TW_TRY(reader.bytes(kPreamble.size()));
-    if (!starts_with(preamble, kPreamble)) return std::optional<Frame>{};
-    Frame frame;
+    if (!starts_with(preamble, kPreamble)) return std::optional<ApeFrame>{};
+    ApeFrame frame;
     frame.version = TW_TRY(reader.le32());
     frame.size = TW_TRY(reader.le32());
     frame.item_count = TW_TRY(reader.le32());
     frame.flags = TW_TRY(reader.le32());
     TW_CHECK(reader.skip(8));  // reserved
-    return std::optional<Frame>{frame};
+    return std::optional<ApeFrame>{frame};
 }
 
 // The footer's sizes against the `room` available before its end.
-Result<void> check_frame(const Frame& footer, std::uint64_t room) {
+Result<void> check_frame(const ApeFrame& footer, std::uint64_t room) {
     if (footer.size < kApeFrameSize || footer.total_size() > room) return fail(ErrorKind::truncated, kInvalidSize);
     if (std::uint64_t{footer.item_count} * kMinItemSize > footer.items_size()) return fail(ErrorKind::truncated, kInvalidSize);
     return {};
@@ -84,7 +84,7 @@ Result<std::uint32_t> to_u32(std::uint64_t n) {
     return static_cast<std::uint32_t>(n);
 }
 
-void put_frame(Bytes& out, const Frame& frame) {
+void put_frame(Bytes& out, const ApeFrame& frame) {
     append(out, kPreamble);
     put_le32(out, frame.version);
     put_le32(out, frame.size);
@@ -160,7 +160,7 @@ Result<Bytes> render_ape_tag(const ApeTag& tag) {
         append(items, item.value);
     }
 
-    Frame frame;
+    ApeFrame frame;
     frame.version = 2000;
     frame.size = TW_TRY(to_u32(std::uint64_t{items.size()} + kApeFrameSize));
     frame.item_count = TW_TRY(to_u32(tag.items.size()));

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "core/bytes.h"
-#include "core/result.h"
 #include "core/messages.h"
+#include "core/result.h"
 
 namespace tw {
 

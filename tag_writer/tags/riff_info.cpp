@@ -5,8 +5,8 @@
 
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
-#include "core/text.h"
 #include "core/messages.h"
+#include "core/text.h"
 
 namespace tw {
 

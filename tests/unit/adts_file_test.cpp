@@ -6,11 +6,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "generic/id3v2_mapping.h"
+#include "containers/tag_save.h"
 #include "disk/file_image.h"
 #include "edit/plan_edit.h"
 #include "edit/readers/generic_readers.h"
-#include "containers/tag_save.h"
+#include "generic/id3v2_mapping.h"
+#include "support/generic_save.h"
 #include "support/id3v1_bytes.h"
 #include "support/id3v2_bytes.h"
 #include "tags/id3v1.h"
@@ -43,15 +44,7 @@ Bytes id3v1_record(std::uint8_t genre = 8) { return testing::id3v1_record({{id3v
 
 Result<TaggedFile> read(const Bytes& bytes) { return read_aac_generic(MemorySource(bytes)); }
 
-// The generic road's save of these tags, planned as a run plans it: the
-// planner reads the file again and the edit puts the given tags in place.
-Result<Bytes> save(const Bytes& original, const TaggedFile& file) {
-    MemorySource source(original);
-    EditRequest request;
-    request.generic = [&](TaggedFile& read, const RoadRow&) { read.tags = file.tags; };
-    const FileImage image = TW_TRY(plan_edit(source, RoadRow{"", Road::generic, file.container}, request));
-    return image.read_at(0, static_cast<std::size_t>(image.size()));
-}
+Result<Bytes> save(const Bytes& original, const TaggedFile& file) { return testing::save_generic(original, file); }
 
 TEST(AdtsReader, FindsAValidFrameOrRefusesTheFile) {
     const std::vector<std::pair<const char*, Bytes>> refused = {

@@ -2,14 +2,15 @@
 // chunks as generic items, and where a save puts the ID3v2 chunk and the text.
 #include <gtest/gtest.h>
 
+#include "containers/tag_save.h"
 #include "core/byte_writer.h"
-#include "generic/aiff_text_mapping.h"
-#include "generic/id3v2_mapping.h"
 #include "disk/file_image.h"
 #include "edit/plan_edit.h"
 #include "edit/readers/generic_readers.h"
-#include "containers/tag_save.h"
+#include "generic/aiff_text_mapping.h"
+#include "generic/id3v2_mapping.h"
 #include "support/chunk_bytes.h"
+#include "support/generic_save.h"
 #include "support/id3v2_bytes.h"
 #include "tags/id3v2/writer.h"
 
@@ -36,15 +37,7 @@ Bytes id3v2_tag(std::string_view title, std::size_t padding) { return id3v24_tag
 
 Result<TaggedFile> read(const Bytes& bytes) { return read_aiff_generic(MemorySource(bytes)); }
 
-// The generic road's save of these tags, planned as a run plans it: the
-// planner reads the file again and the edit puts the given tags in place.
-Result<Bytes> save(const Bytes& original, const TaggedFile& file) {
-    MemorySource source(original);
-    EditRequest request;
-    request.generic = [&](TaggedFile& read, const RoadRow&) { read.tags = file.tags; };
-    const FileImage image = TW_TRY(plan_edit(source, RoadRow{"", Road::generic, file.container}, request));
-    return image.read_at(0, static_cast<std::size_t>(image.size()));
-}
+Result<Bytes> save(const Bytes& original, const TaggedFile& file) { return testing::save_generic(original, file); }
 
 TEST(AiffReader, RefusesWhatIsNotAnAiffFile) {
     Bytes long_sound = aiff({comm_chunk(), ssnd_chunk()});

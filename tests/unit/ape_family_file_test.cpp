@@ -2,12 +2,13 @@
 // checks, and the APE tag, ID3v1 record and leading ID3v2 tag they carry.
 #include <gtest/gtest.h>
 
+#include "containers/tag_save.h"
 #include "core/byte_writer.h"
 #include "disk/file_image.h"
 #include "edit/plan_edit.h"
 #include "edit/readers/generic_readers.h"
-#include "containers/tag_save.h"
 #include "support/ape_bytes.h"
+#include "support/generic_save.h"
 #include "support/id3v1_bytes.h"
 #include "support/id3v2_bytes.h"
 #include "tags/ape_tag.h"
@@ -78,15 +79,7 @@ ApeText text_item(std::string_view key, std::string_view value, bool read_only =
 
 Result<TaggedFile> read(Container c, const Bytes& bytes) { return read_ape_family_generic(MemorySource(bytes), c); }
 
-// The generic road's save of these tags, planned as a run plans it: the
-// planner reads the file again and the edit puts the given tags in place.
-Result<Bytes> save(const Bytes& original, const TaggedFile& file) {
-    MemorySource source(original);
-    EditRequest request;
-    request.generic = [&](TaggedFile& read, const RoadRow&) { read.tags = file.tags; };
-    const FileImage image = TW_TRY(plan_edit(source, RoadRow{"", Road::generic, file.container}, request));
-    return image.read_at(0, static_cast<std::size_t>(image.size()));
-}
+Result<Bytes> save(const Bytes& original, const TaggedFile& file) { return testing::save_generic(original, file); }
 
 TEST(ApeFamilyReader, ChecksEachStreamHeader) {
     using C = Container;

@@ -2,16 +2,16 @@
 // streams built in memory (layouts the encoder never makes included).
 #include <gtest/gtest.h>
 
-#include "core/byte_writer.h"
-#include "containers/flac/flac_file.h"
-#include "core/byte_reader.h"
-#include "generic/generic_tag.h"
 #include "commands/commands.h"
+#include "containers/flac/flac_file.h"
+#include "containers/flac/flac_writer.h"
+#include "containers/tag_save.h"
+#include "core/byte_reader.h"
+#include "core/byte_writer.h"
 #include "disk/file_image.h"
 #include "edit/plan_edit.h"
 #include "edit/readers/generic_readers.h"
-#include "containers/flac/flac_writer.h"
-#include "containers/tag_save.h"
+#include "generic/generic_tag.h"
 #include "support/flac_bytes.h"
 #include "support/vorbis_bytes.h"
 #include "tags/flac_picture.h"

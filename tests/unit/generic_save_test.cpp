@@ -2,16 +2,16 @@
 // on files built in memory.
 #include <gtest/gtest.h>
 
+#include "containers/content_check.h"
 #include "containers/end_tags/end_tags.h"
 #include "containers/mpeg/mpeg_file.h"
+#include "containers/tag_save.h"
 #include "core/byte_reader.h"
-#include "generic/id3v2_mapping.h"
-#include "removal_pass.h"
 #include "disk/file_image.h"
 #include "edit/plan_edit.h"
 #include "edit/readers/generic_readers.h"
-#include "containers/content_check.h"
-#include "containers/tag_save.h"
+#include "generic/id3v2_mapping.h"
+#include "removal_pass.h"
 #include "support/ape_bytes.h"
 #include "support/id3v1_bytes.h"
 #include "tags/ape_tag.h"

@@ -4,12 +4,12 @@
 
 #include <functional>
 
+#include "commands/commands.h"
 #include "core/byte_writer.h"
 #include "support/mp4_bytes.h"
 #include "tags/mp4/item_list.h"
 #include "tags/mp4/item_parser.h"
 #include "tags/mp4/item_renderer.h"
-#include "commands/commands.h"
 #include "tags/mp4/tempo.h"
 
 namespace tw::mp4 {

@@ -4,11 +4,11 @@
 // offset anywhere shows as a byte difference.
 #include <gtest/gtest.h>
 
-#include "core/byte_writer.h"
-#include "disk/file_image.h"
 #include "containers/content_check.h"
 #include "containers/mp4/mp4_file.h"
 #include "containers/mp4/mp4_writer.h"
+#include "core/byte_writer.h"
+#include "disk/file_image.h"
 #include "support/mp4_bytes.h"
 #include "tags/mp4/item_renderer.h"
 

@@ -5,15 +5,15 @@
 
 #include <map>
 
-#include "core/byte_writer.h"
 #include "containers/ogg/ogg_file.h"
+#include "containers/ogg/ogg_header_pages.h"
 #include "containers/ogg/ogg_packets.h"
 #include "containers/ogg/ogg_page.h"
+#include "containers/ogg/ogg_writer.h"
 #include "core/byte_reader.h"
+#include "core/byte_writer.h"
 #include "disk/file_image.h"
 #include "edit/readers/generic_readers.h"
-#include "containers/ogg/ogg_header_pages.h"
-#include "containers/ogg/ogg_writer.h"
 #include "support/vorbis_bytes.h"
 
 namespace tw {

@@ -7,8 +7,8 @@
 
 #include <functional>
 
-#include "rewrite_test_io.h"
 #include "disk/rewrite_route.h"
+#include "rewrite_test_io.h"
 
 namespace tw {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <random>
 
-#include "rewrite_test_io.h"
 #include "disk/rewrite_route.h"
+#include "rewrite_test_io.h"
 
 namespace tw {
 namespace {

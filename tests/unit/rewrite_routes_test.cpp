@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
-#include "rewrite_test_io.h"
 #include "disk/rewrite_route.h"
+#include "rewrite_test_io.h"
 
 namespace tw {
 namespace {

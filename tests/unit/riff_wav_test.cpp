@@ -2,14 +2,15 @@
 // and where a save puts the ID3v2 chunk and the RIFF INFO list.
 #include <gtest/gtest.h>
 
+#include "containers/tag_save.h"
 #include "core/byte_writer.h"
-#include "generic/id3v2_mapping.h"
-#include "generic/riff_info_mapping.h"
 #include "disk/file_image.h"
 #include "edit/plan_edit.h"
 #include "edit/readers/generic_readers.h"
-#include "containers/tag_save.h"
+#include "generic/id3v2_mapping.h"
+#include "generic/riff_info_mapping.h"
 #include "support/chunk_bytes.h"
+#include "support/generic_save.h"
 #include "support/id3v2_bytes.h"
 #include "tags/id3v2/writer.h"
 
@@ -38,16 +39,7 @@ Bytes f(std::string_view id, std::string_view value) { return riff_chunk(id, val
 
 Result<TaggedFile> read(const Bytes& bytes) { return read_wav_generic(MemorySource(bytes)); }
 
-// Runs the generic save on the bytes; the new file's bytes.
-// The generic road's save of these tags, planned as a run plans it: the
-// planner reads the file again and the edit puts the given tags in place.
-Result<Bytes> save(const Bytes& original, const TaggedFile& file) {
-    MemorySource source(original);
-    EditRequest request;
-    request.generic = [&](TaggedFile& read, const RoadRow&) { read.tags = file.tags; };
-    const FileImage image = TW_TRY(plan_edit(source, RoadRow{"", Road::generic, file.container}, request));
-    return image.read_at(0, static_cast<std::size_t>(image.size()));
-}
+Result<Bytes> save(const Bytes& original, const TaggedFile& file) { return testing::save_generic(original, file); }
 
 TEST(WavReader, RefusesWhatIsNotAWaveFile) {
     Bytes riff_avi = wav({fmt_chunk(), data_chunk()});

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "rewrite_test_io.h"
 #include "disk/rewrite.h"
+#include "rewrite_test_io.h"
 
 namespace tw {
 namespace {

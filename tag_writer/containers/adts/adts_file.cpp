@@ -4,9 +4,9 @@
 #include "containers/end_tags/end_tags.h"
 #include "containers/mpeg/mpeg_file.h"
 #include "core/byte_reader.h"
+#include "core/messages.h"
 #include "tags/id3v1.h"
 #include "tags/id3v2/header.h"
-#include "core/messages.h"
 
 namespace tw {
 

@@ -3,8 +3,8 @@
 #include "containers/container.h"
 #include "containers/mpeg/mpeg_file.h"
 #include "core/byte_reader.h"
-#include "tags/id3v2/header.h"
 #include "core/messages.h"
+#include "tags/id3v2/header.h"
 
 namespace tw {
 

@@ -6,9 +6,9 @@
 
 #include "containers/mpeg/mpeg_file.h"
 #include "core/byte_source.h"
+#include "core/messages.h"
 #include "core/result.h"
 #include "tags/vorbis_comments.h"
-#include "core/messages.h"
 
 namespace tw {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/byte_writer.h"
 #include "containers/container.h"
 #include "containers/flac/flac_file.h"
 #include "core/byte_reader.h"
+#include "core/byte_writer.h"
 
 namespace tw {
 

@@ -2,8 +2,8 @@
 
 #include "containers/container.h"
 #include "core/byte_reader.h"
-#include "tags/mp4/item_parser.h"
 #include "core/messages.h"
+#include "tags/mp4/item_parser.h"
 
 namespace tw {
 

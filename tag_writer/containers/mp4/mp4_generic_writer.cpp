@@ -1,6 +1,6 @@
 #include "generic/mp4_mapping.h"
-#include "containers/mp4/mp4_writer.h"
 #include "containers/generic_writers.h"
+#include "containers/mp4/mp4_writer.h"
 
 namespace tw {
 

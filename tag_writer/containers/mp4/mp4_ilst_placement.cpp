@@ -1,8 +1,8 @@
 #include "containers/mp4/mp4_ilst_placement.h"
 
-#include "core/byte_writer.h"
 #include "containers/mp4/mp4_file.h"
 #include "core/byte_reader.h"
+#include "core/byte_writer.h"
 #include "tags/mp4/atom.h"
 
 namespace tw {

@@ -3,12 +3,12 @@
 #include <utility>
 #include <vector>
 
-#include "containers/mp4/mp4_file.h"
 #include "containers/content_check.h"
 #include "containers/mp4/mp4_chunk_offsets.h"
+#include "containers/mp4/mp4_file.h"
 #include "containers/mp4/mp4_ilst_placement.h"
-#include "tags/mp4/item_renderer.h"
 #include "core/messages.h"
+#include "tags/mp4/item_renderer.h"
 
 namespace tw {
 

@@ -2,8 +2,8 @@
 
 #include "containers/container.h"
 #include "core/byte_reader.h"
-#include "tags/id3v2/header.h"
 #include "core/messages.h"
+#include "tags/id3v2/header.h"
 
 namespace tw {
 

@@ -4,8 +4,8 @@
 
 #include "containers/container.h"
 #include "containers/ogg/ogg_packets.h"
-#include "tags/vorbis_comments.h"
 #include "core/messages.h"
+#include "tags/vorbis_comments.h"
 
 namespace tw {
 

@@ -5,8 +5,8 @@
 
 #include "core/byte_source.h"
 #include "core/bytes.h"
-#include "core/result.h"
 #include "core/messages.h"
+#include "core/result.h"
 
 namespace tw::ogg {
 

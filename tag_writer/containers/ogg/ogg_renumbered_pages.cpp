@@ -4,9 +4,9 @@
 #include <array>
 #include <span>
 
-#include "core/byte_writer.h"
 #include "containers/ogg/ogg_page.h"
 #include "core/byte_reader.h"
+#include "core/byte_writer.h"
 
 namespace tw::ogg {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "containers/ogg/ogg_file.h"
-#include "core/byte_reader.h"
 #include "containers/ogg/ogg_header_pages.h"
 #include "containers/ogg/ogg_renumbered_pages.h"
+#include "core/byte_reader.h"
 
 namespace tw {
 

@@ -2,12 +2,12 @@
 #include <optional>
 #include <vector>
 
-#include "core/byte_writer.h"
+#include "containers/generic_writers.h"
 #include "containers/riff/riff_file.h"
 #include "core/byte_reader.h"
+#include "core/byte_writer.h"
 #include "generic/aiff_text_mapping.h"
 #include "generic/riff_info_mapping.h"
-#include "containers/generic_writers.h"
 #include "tags/id3v2/writer.h"
 
 namespace tw {

@@ -2,10 +2,10 @@
 
 #include "containers/riff/aiff_file.h"
 #include "containers/riff/riff_file.h"
+#include "edit/readers/generic_readers.h"
 #include "generic/aiff_text_mapping.h"
 #include "generic/id3v2_mapping.h"
 #include "generic/riff_info_mapping.h"
-#include "edit/readers/generic_readers.h"
 
 namespace tw {
 

@@ -1,9 +1,9 @@
 #include "containers/adts/adts_file.h"
 #include "containers/ape_family/ape_family.h"
+#include "edit/readers/generic_readers.h"
 #include "generic/ape_mapping.h"
 #include "generic/id3v1_mapping.h"
 #include "generic/id3v2_mapping.h"
-#include "edit/readers/generic_readers.h"
 
 namespace tw {
 

@@ -1,7 +1,7 @@
 #include "containers/flac/flac_file.h"
+#include "edit/readers/generic_readers.h"
 #include "generic/id3v2_mapping.h"
 #include "generic/vorbis_mapping.h"
-#include "edit/readers/generic_readers.h"
 
 namespace tw {
 

@@ -1,6 +1,6 @@
 #include "containers/mp4/mp4_file.h"
-#include "generic/mp4_mapping.h"
 #include "edit/readers/generic_readers.h"
+#include "generic/mp4_mapping.h"
 
 namespace tw {
 

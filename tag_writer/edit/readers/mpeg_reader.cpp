@@ -1,9 +1,9 @@
 #include "containers/mpeg/mpeg_file.h"
+#include "core/messages.h"
+#include "edit/readers/generic_readers.h"
 #include "generic/ape_mapping.h"
 #include "generic/id3v1_mapping.h"
 #include "generic/id3v2_mapping.h"
-#include "core/messages.h"
-#include "edit/readers/generic_readers.h"
 
 namespace tw {
 

@@ -1,6 +1,6 @@
 #include "containers/ogg/ogg_file.h"
-#include "generic/vorbis_mapping.h"
 #include "edit/readers/generic_readers.h"
+#include "generic/vorbis_mapping.h"
 
 namespace tw {
 

@@ -5,9 +5,9 @@
 
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
+#include "core/messages.h"
 #include "tags/id3v2/header.h"
 #include "tags/id3v2/text_encoding.h"
-#include "core/messages.h"
 
 namespace tw::id3v2 {
 

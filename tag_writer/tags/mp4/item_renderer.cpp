@@ -3,9 +3,9 @@
 #include <limits>
 
 #include "core/byte_writer.h"
+#include "core/messages.h"
 #include "core/text.h"
 #include "tags/mp4/item_parser.h"
-#include "core/messages.h"
 
 namespace tw::mp4 {
 
