@@ -5,9 +5,10 @@
 # shell, and the copy is kept, so pasting a command prints the same line.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# A build of its own: optimised without debug information, each target's
-# sources compiled as a few large units, so the first run takes about a fifth
-# of the CPU time of the full build in build/ (which the tests use).
+# A build of its own: optimised as the package is (-O2) but without debug
+# information, each target's sources compiled as a few large units, so the
+# first run compiles in well under half a minute on 8 cores. build/ (which
+# the tests use) keeps its own settings.
 build=${BUILD_DIR:-$root/build-demo}
 step() { printf '\n==> %s\n' "$*"; }
 
@@ -18,7 +19,7 @@ fi
 
 step "Configuring $build"
 log=$(mktemp)
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON \
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON \
   -DCORVID_BUILD_TESTS=OFF -DCORVID_BUILD_BENCHMARKS=OFF >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 rm -f "$log"
 
