@@ -7,6 +7,7 @@
 #include "generic/vorbis_mapping.h"
 #include "support/flac_bytes.h"
 #include "support/vorbis_bytes.h"
+#include "support/vorbis_fields.h"
 #include "tags/flac_picture.h"
 #include "tags/vorbis_comments.h"
 
@@ -14,12 +15,6 @@ namespace tw {
 namespace {
 
 using namespace tw::testing;
-
-std::vector<VorbisField> F(std::initializer_list<std::pair<const char*, const char*>> fields) {
-    std::vector<VorbisField> out;
-    for (auto [n, v] : fields) out.push_back({n, v});
-    return out;
-}
 
 // A 1x1 PNG header is all the picture code looks at.
 Bytes png(std::uint32_t w, std::uint32_t h) {

@@ -4,18 +4,13 @@
 
 #include "generic/vorbis_mapping.h"
 #include "support/bytes.h"
+#include "support/vorbis_fields.h"
 #include "tags/vorbis_comments.h"
 
 namespace tw {
 namespace {
 
 using namespace tw::testing;
-
-std::vector<VorbisField> F(std::initializer_list<std::pair<const char*, const char*>> fields) {
-    std::vector<VorbisField> out;
-    for (auto [n, v] : fields) out.push_back({n, v});
-    return out;
-}
 
 TEST(VorbisMapping, NamedFieldsIgnoreCaseAndEverythingElseKeepsItsName) {
     VorbisComments block{"vendor",
