@@ -38,7 +38,8 @@ TEST(Commands, CheckArgumentsInOrderBeforeOpeningTheTrack) {
         {{"w", "set-genre", missing, "Rock\xC0"}, "The value is not valid UTF-8"},
         // Once the value passed, the missing file is what fails.
         {{"w", "set-bpm", missing, "120", "extra"}, "No such file or directory (os error 2)"},
-        {{"w", "set-rating", missing, "3"}, std::string("Unable to open ") + missing + " for writing: No such file or directory (os error 2)"},
+        {{"w", "set-rating", missing, "3"},
+         "Unable to open /nonexistent/dir/a.mp3 for writing: No such file or directory (os error 2)"},
     };
     for (const auto& c : cases) {
         auto result = run_command(Arguments(c.argv));

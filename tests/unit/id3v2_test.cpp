@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
@@ -281,9 +283,14 @@ TEST(Id3v2Write, RefusesFramesWhoseContentDoesNotSuitTheIdentifier) {
 }
 
 TEST(Id3v2Write, RefusesTagsOf256MegabytesOrMore) {
+    // The limit counts frames and padding together, and is checked before the
+    // padding is built: a small frame with padding one byte past the limit
+    // shows the refusal without building 256 MB.
     Tag t;
-    t.frames.push_back(Frame{"PRIV", 0, RawContent{Bytes(kMaxTagSize - 1024 - 10 + 1, 0)}});
-    EXPECT_EQ(render_tag(t).error().message, kTooMuchData);
+    t.frames.push_back(Frame{"PRIV", 0, RawContent{B("owner")}});
+    const std::uint32_t frame_bytes = 10 + 5;
+    EXPECT_EQ(render_tag(t, kMaxTagSize - frame_bytes + 1).error().message, kTooMuchData);
+    EXPECT_EQ(render_tag(t, std::numeric_limits<std::uint32_t>::max()).error().message, kTooMuchData);
 }
 
 TEST(Id3v2Text, EncodesAndDecodesEveryEncoding) {

@@ -5,6 +5,7 @@
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
 #include "support/ape_bytes.h"
+#include "support/error_texts.h"
 
 namespace tw {
 namespace {
@@ -12,8 +13,6 @@ namespace {
 using namespace std::string_literals;
 using namespace std::string_view_literals;
 using namespace tw::testing;
-
-constexpr const char* kNotATag = "Reading: Expected a tag, found invalid data";
 
 std::uint32_t size32(const Bytes& b) { return static_cast<std::uint32_t>(b.size()); }
 
@@ -122,12 +121,12 @@ TEST(ApeTagParse, RefusesBadSizesAndData) {
         const char* error;
     };
     const Case cases[] = {
-        {"empty", {}, kNotATag},
-        {"shorter than a footer", Bytes(empty_tag.begin(), empty_tag.end() - 1), kNotATag},
-        {"no footer preamble", no_footer, kNotATag},
+        {"empty", {}, kNotATagText},
+        {"shorter than a footer", Bytes(empty_tag.begin(), empty_tag.end() - 1), kNotATagText},
+        {"no footer preamble", no_footer, kNotATagText},
         {"a header where the footer belongs", concat({good, ape_frame(2000, size32(good) + 32, 1, kApeHeaderFlags)}),
-         kNotATag},
-        {"header preamble missing", wrong_header, kNotATag},
+         kNotATagText},
+        {"header preamble missing", wrong_header, kNotATagText},
         {"tag size below 32", concat({good, ape_frame(2000, 31, 0, 0)}), kInvalidSize},
         {"tag size beyond the data", concat({good, ape_frame(2000, size32(good) + 33, 1, 0)}), kInvalidSize},
         {"data before the tag", concat({Bytes{0}, good, ape_frame(2000, size32(good) + 32, 1, 0)}), kInvalidSize},
@@ -139,11 +138,11 @@ TEST(ApeTagParse, RefusesBadSizesAndData) {
         {"value size 2^32-1", ape_tag_bytes(ape_item(0xFFFF'FFFF, 0, "Key\0"sv, "value"), 1, true), kInvalidSize},
         {"key without terminator", ape_tag_bytes(ape_item(0, 0, "Key", ""), 1, true), kInvalidSize},
         {"item head cut short", ape_tag_bytes(concat({good, Bytes{1, 0, 0, 0, 0}}), 2, true), kInvalidSize},
-        {"key of one byte", ape_tag_bytes(ape_item(0, "K", "v"), 1, true), kNotATag},
-        {"key of 256 bytes", ape_tag_bytes(ape_item(0, std::string(256, 'K'), "v"), 1, true), kNotATag},
-        {"key with a control byte", ape_tag_bytes(ape_item(0, "Ke\x1Fy", "v"), 1, true), kNotATag},
-        {"key with DEL", ape_tag_bytes(ape_item(0, "Ke\x7Fy", "v"), 1, true), kNotATag},
-        {"key with a non-ASCII byte", ape_tag_bytes(ape_item(0, "K\xC3\xA9", "v"), 1, true), kNotATag},
+        {"key of one byte", ape_tag_bytes(ape_item(0, "K", "v"), 1, true), kNotATagText},
+        {"key of 256 bytes", ape_tag_bytes(ape_item(0, std::string(256, 'K'), "v"), 1, true), kNotATagText},
+        {"key with a control byte", ape_tag_bytes(ape_item(0, "Ke\x1Fy", "v"), 1, true), kNotATagText},
+        {"key with DEL", ape_tag_bytes(ape_item(0, "Ke\x7Fy", "v"), 1, true), kNotATagText},
+        {"key with a non-ASCII byte", ape_tag_bytes(ape_item(0, "K\xC3\xA9", "v"), 1, true), kNotATagText},
     };
     for (const auto& c : cases) {
         auto tag = parse_ape_tag(c.bytes);
@@ -226,7 +225,7 @@ TEST(ApeTagLocate, RefusesFootersThatDoNotFit) {
         {"tag size below 32", concat({items, ape_frame(2000, 31, 0, 0)}), kInvalidSize},
         {"tag size beyond the file start", concat({items, ape_frame(2000, size + 1, 1, 0)}), kInvalidSize},
         {"header beyond the file start", concat({items, ape_frame(2000, size, 1, kApeFooterFlags)}), kInvalidSize},
-        {"header preamble missing", bad_header, kNotATag},
+        {"header preamble missing", bad_header, kNotATagText},
         {"more items than could fit", concat({items, ape_frame(2000, size, size, 0)}), kInvalidSize},
         {"item count wrapping in 32 bits", concat({items, ape_frame(2000, size, 0x1C71'C71D, 0)}), kInvalidSize},
         {"tag size 2^32-1", concat({items, ape_frame(2000, 0xFFFF'FFFF, 1, kApeFooterFlags)}), kInvalidSize},

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "support/error_texts.h"
 #include "support/id3v1_bytes.h"
 
 namespace tw {
@@ -11,8 +12,6 @@ namespace {
 
 using namespace std::string_view_literals;
 using namespace tw::testing;
-
-constexpr const char* kNotATag = "Reading: Expected a tag, found invalid data";
 
 void put(Bytes& r, std::size_t at, std::string_view text) {
     for (char c : text) r.at(at++) = static_cast<std::uint8_t>(c);
@@ -62,7 +61,7 @@ TEST(Id3v1Parse, RefusesWhatIsNotARecord) {
     for (const auto& bytes : cases) {
         auto tag = parse_id3v1(bytes);
         ASSERT_FALSE(tag) << bytes.size();
-        EXPECT_EQ(tag.error().message, kNotATag);
+        EXPECT_EQ(tag.error().message, kNotATagText);
     }
 }
 
