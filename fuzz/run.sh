@@ -1,23 +1,21 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) and runs each for SECONDS seconds (default 10)
-# on a corpus seeded from the committed fixtures and the target's committed
-# inputs in fuzz/corpus/<target>/ (ctest replays both in the normal build).
+# UndefinedBehaviorSanitizer) in the clang build that scripts/sanitize.sh
+# tests (scripts/clang-build.sh, ./build-asan) and runs each for SECONDS
+# seconds (default 10) on a corpus seeded from the committed fixtures and the
+# target's committed inputs in fuzz/corpus/<target>/ (ctest replays both).
 #   fuzz/run.sh            # every target, 10 s each
 #   SECONDS_PER_TARGET=600 fuzz/run.sh fuzz_id3v2
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+build=${ASAN_BUILD_DIR:-$root/build-asan}
 seconds=${SECONDS_PER_TARGET:-10}
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DCORVID_BUILD_FUZZERS=ON -DCORVID_BUILD_TESTS=OFF -DCORVID_BUILD_FOLDER_PICKER=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer" >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for f in "$root"/fuzz/fuzz_*.cpp; do targets+=("$(basename "$f" .cpp)"); done
 fi
+ASAN_BUILD_DIR=$build "$root/scripts/clang-build.sh" "${targets[@]}" >/dev/null
 
 seeds=$(mktemp -d)
 trap 'rm -rf "$seeds"' EXIT

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything with clang, AddressSanitizer and UndefinedBehaviorSanitizer
-# into ./build-asan and runs the whole test suite there.
+# Builds with clang, AddressSanitizer and UndefinedBehaviorSanitizer into
+# ./build-asan (scripts/clang-build.sh, which builds the fuzz targets too) and
+# runs there the tests that exercise the programs' memory: the unit tests, the
+# fuzz replays, the end-to-end runs of the writer and the folder picker's
+# tests. The readers' cross-checks and the package tests run in the normal
+# build only: an instrumented writer writes the bytes the normal one writes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ASAN_BUILD_DIR:-$root/build-asan}
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+"$root/scripts/clang-build.sh"
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-  ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+  ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -L '^(unit|fuzz_replay|e2e\.writer|picker)$'
