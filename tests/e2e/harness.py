@@ -39,6 +39,13 @@ def run_writer(*args, user=None):
     return Run(proc)
 
 
+def cores():
+    """The processors this process may run on (os.cpu_count() counts those it is kept off too)."""
+    if hasattr(os, "sched_getaffinity"):
+        return len(os.sched_getaffinity(0))
+    return os.cpu_count() or 2
+
+
 def fixture(*parts):
     return os.path.join(FIXTURES, *parts)
 
@@ -109,6 +116,6 @@ class WriterTestCase(unittest.TestCase):
             want = [("TBPM", "", str(reported["bpm"]))] if "bpm" in reported else []
             self.assertEqual(frames(after, "TBPM"), want)
 
-    def assert_no_leftovers(self):
-        stray = [n for n in os.listdir(self.tmp) if ".corvid-" in n]
+    def assert_no_leftovers(self, folder=None):
+        stray = [n for n in os.listdir(folder or self.tmp) if ".corvid-" in n]
         self.assertEqual(stray, [], "temporary files were left behind")

@@ -11,7 +11,6 @@ for each new container family.
 
 import hashlib
 import os
-import subprocess
 
 import mutagen
 from mutagen import id3
@@ -19,6 +18,8 @@ from mutagen.apev2 import APEv2, APENoHeaderError, BINARY, EXTERNAL
 # The public ID3 class merges same-key frames and folds in ID3v1; its frame
 # reader (not exported) gives every frame in file order.
 from mutagen.id3._tags import ID3Header, read_frames
+
+import tool_runs
 
 FFMPEG = os.environ.get("CORVID_FFMPEG", "ffmpeg")
 FFPROBE = os.environ.get("CORVID_FFPROBE", "ffprobe")
@@ -30,10 +31,10 @@ FFPROBE = os.environ.get("CORVID_FFPROBE", "ffprobe")
 
 def audio_md5(path):
     """MD5 (hex) of the decoded audio of every audio stream of `path`."""
-    proc = subprocess.run(
+    proc = tool_runs.run(
         [FFMPEG, "-nostdin", "-v", "error", "-i", path, "-map", "0:a",
          "-f", "md5", "-"],
-        capture_output=True, text=True)
+        path, text=True)
     if proc.returncode != 0 or proc.stderr.strip():
         raise AssertionError("ffmpeg could not decode %s: %s"
                              % (path, proc.stderr.strip()))
@@ -46,10 +47,10 @@ def audio_md5(path):
 
 def probe(path):
     """Runs ffprobe on `path`; returns (ok, format_name, error_text)."""
-    proc = subprocess.run(
+    proc = tool_runs.run(
         [FFPROBE, "-v", "error", "-show_entries", "format=format_name",
          "-of", "default=noprint_wrappers=1:nokey=1", path],
-        capture_output=True, text=True)
+        path, text=True)
     err = proc.stderr.strip()
     name = proc.stdout.strip()
     ok = proc.returncode == 0 and not err and bool(name)

@@ -9,7 +9,6 @@ APE items come from mutagen, container tags as ffprobe sees them from ffprobe.
 import io
 import json
 import struct
-import subprocess
 
 import mutagen
 import mutagen.aiff
@@ -18,6 +17,7 @@ from mutagen import id3
 from mutagen.id3._tags import ID3Header, read_frames
 
 import independent
+import tool_runs
 
 WAV_EXTENSIONS = (".wav", ".wave")
 AIFF_EXTENSIONS = (".aif", ".aiff", ".aifc", ".afc")
@@ -26,9 +26,9 @@ APE_FAMILY_EXTENSIONS = (".ape", ".mpc", ".mp+", ".mpp", ".wv")
 
 def ffprobe_tags(path):
     """The container's metadata as ffprobe reports it, keys lower-cased."""
-    proc = subprocess.run(
+    proc = tool_runs.run(
         [independent.FFPROBE, "-v", "error", "-show_entries", "format_tags", "-of", "json", path],
-        capture_output=True, text=True)
+        path, text=True)
     if proc.returncode != 0:
         raise AssertionError("ffprobe failed on %s: %s" % (path, proc.stderr.strip()))
     tags = json.loads(proc.stdout).get("format", {}).get("tags", {})

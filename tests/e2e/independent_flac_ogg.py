@@ -15,6 +15,8 @@ from mutagen.oggopus import OggOpus
 from mutagen.oggspeex import OggSpeex
 from mutagen.oggvorbis import OggVorbis
 
+import tool_runs
+
 PICTURE_FIELD = "METADATA_BLOCK_PICTURE"
 
 
@@ -157,8 +159,8 @@ def ogg_tools_accept(path):
 def ffprobe_tags(path):
     """The comment fields as ffprobe reports them (format and stream tags
     together), keys as ffprobe gives them."""
-    proc = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format_tags:stream_tags", "-of", "json", path],
-                          capture_output=True, text=True)
+    proc = tool_runs.run(["ffprobe", "-v", "error", "-show_entries", "format_tags:stream_tags", "-of", "json", path],
+                         path, text=True)
     if proc.returncode != 0 or proc.stderr.strip():
         raise AssertionError("ffprobe failed on %s: %s" % (path, proc.stderr.strip()))
     data = json.loads(proc.stdout)

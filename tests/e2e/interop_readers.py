@@ -16,12 +16,14 @@ of the same date.
 import hashlib
 import json
 import re
-import subprocess
 
 import mutagen
 from mutagen import id3
 from mutagen.apev2 import APEv2, BINARY
 from mutagen.mp4 import MP4Cover, MP4FreeForm
+
+import tool_runs
+from independent_taggers import kid3_runs
 
 
 def _fields(pairs, ordered=True):
@@ -123,8 +125,8 @@ def read_mutagen(path):
 # ---------------------------------------------------------------------------
 
 def read_ffprobe(path):
-    proc = subprocess.run(["ffprobe", "-v", "error", "-show_format", "-show_streams",
-                           "-of", "json", path], capture_output=True, text=True)
+    proc = tool_runs.run(["ffprobe", "-v", "error", "-show_format", "-show_streams",
+                          "-of", "json", path], path, text=True)
     if proc.returncode != 0:
         return {"ffprobe error": (proc.stderr.strip(),)}
     data = json.loads(proc.stdout)
@@ -171,13 +173,37 @@ def _exif_id3_date(parts):
     return date
 
 
+_EXIFTOOL = ["exiftool", "-j", "-a", "-G1:4"]
+
+
 def read_exiftool(path):
-    proc = subprocess.run(["exiftool", "-j", "-a", "-G1:4", path], capture_output=True, text=True)
+    proc = tool_runs.run(_EXIFTOOL + [path], path, text=True)
     if not proc.stdout.strip():
         return {"exiftool error": (proc.stderr.strip(),)}
+    return _exiftool_fields(json.loads(proc.stdout)[0])
+
+
+def read_exiftool_many(paths):
+    """{path: read_exiftool(path)} from one exiftool run over all the files (it
+    spends most of its time starting): its JSON array holds an entry for each
+    file it reads, named by SourceFile. A file without an entry (one it cannot
+    open) is read on its own, for its error."""
+    paths = list(dict.fromkeys(paths))
+    if len(paths) < 2:
+        return {path: read_exiftool(path) for path in paths}
+    proc = tool_runs.run(_EXIFTOOL + paths, paths, text=True)
+    try:
+        entries = {entry.get("SourceFile"): entry for entry in json.loads(proc.stdout)}
+    except ValueError:
+        entries = {}
+    return {path: _exiftool_fields(entries[path]) if path in entries else read_exiftool(path) for path in paths}
+
+
+def _exiftool_fields(entry):
+    """The fields of one file's entry in exiftool's JSON output."""
     pairs = []
     dates = {}
-    for full, value in json.loads(proc.stdout)[0].items():
+    for full, value in entry.items():
         if full in _EXIF_DROPPED:
             continue
         parts = full.split(":")
@@ -213,8 +239,15 @@ _KID3_FIELD = re.compile(r"^  (\S.*?)\s{2,}(.*)$|^  (\S.*?)\s*$")
 
 
 def read_kid3(path):
-    proc = subprocess.run(["kid3-cli", "-c", "get", path], capture_output=True, text=True,
-                          stdin=subprocess.DEVNULL, timeout=600)
+    return read_kid3_many([path])[path]
+
+
+def read_kid3_many(paths):
+    """{path: read_kid3(path)} from as few kid3-cli runs as can be."""
+    return {path: _kid3_fields(proc) for path, proc in kid3_runs(paths, ["get"], timeout=600).items()}
+
+
+def _kid3_fields(proc):
     pairs = [("kid3 error", line) for line in proc.stderr.splitlines() if line.strip()]
     tag = None
     last = None
@@ -239,3 +272,5 @@ def read_kid3(path):
 
 READERS = {"mutagen": read_mutagen, "ffprobe": read_ffprobe, "exiftool": read_exiftool,
            "kid3-cli": read_kid3}
+# Readers that read many files in one run: {name: function(paths) -> {path: fields}}.
+READ_MANY = {"exiftool": read_exiftool_many, "kid3-cli": read_kid3_many}

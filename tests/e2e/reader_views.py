@@ -16,6 +16,9 @@ import mutagen.mp4
 from mutagen import id3
 from mutagen.apev2 import APEv2, APENoHeaderError
 
+import tool_runs
+from independent_taggers import kid3_runs
+
 FFPROBE = "ffprobe"
 
 
@@ -75,8 +78,8 @@ def mutagen_pairs(path):
 def ffprobe_pairs(path):
     """The container's and the streams' metadata as ffprobe shows it (Ogg files keep
     their comments on the stream)."""
-    proc = subprocess.run([FFPROBE, "-v", "error", "-show_entries", "format_tags:stream_tags",
-                           "-of", "default=noprint_wrappers=1", path], capture_output=True, text=True)
+    proc = tool_runs.run([FFPROBE, "-v", "error", "-show_entries", "format_tags:stream_tags",
+                          "-of", "default=noprint_wrappers=1", path], path, text=True)
     if proc.returncode != 0:
         raise AssertionError("ffprobe cannot read %s: %s" % (path, proc.stderr))
     pairs = []
@@ -93,11 +96,34 @@ _USER_TEXT = re.compile(r"^\((.*?)\) (.*)$")
 _POPM = re.compile(r"Rating=(\d+)")
 
 
+_EXIFTOOL = ["exiftool", "-a", "-G1", "-s", "-u", "-charset", "UTF8"]
+
+
 def exiftool_pairs(path):
-    proc = subprocess.run(["exiftool", "-a", "-G1", "-s", "-u", "-charset", "UTF8", path],
-                          capture_output=True, text=True)
+    return _exiftool_lines(tool_runs.run(_EXIFTOOL + [path], path, text=True).stdout.splitlines())
+
+
+def exiftool_pairs_many(paths):
+    """{path: exiftool_pairs(path)} from one exiftool run over all the files (it
+    spends most of its time starting). Given several files, exiftool heads the
+    lines of each with "======== <path>" and ends with a count of the files,
+    which matches no field line; a file without a head (one it cannot open) is
+    read on its own."""
+    paths = list(dict.fromkeys(paths))
+    if len(paths) < 2:
+        return {path: exiftool_pairs(path) for path in paths}
+    sections, lines = {}, None
+    for line in tool_runs.run(_EXIFTOOL + paths, paths, text=True).stdout.splitlines():
+        if line.startswith("======== "):
+            lines = sections.setdefault(line[9:], [])
+        elif lines is not None:
+            lines.append(line)
+    return {path: _exiftool_lines(sections[path]) if path in sections else exiftool_pairs(path) for path in paths}
+
+
+def _exiftool_lines(lines):
     pairs = []
-    for line in proc.stdout.splitlines():
+    for line in lines:
         m = _EXIF_LINE.match(line)
         if not m or m.group(1) in ("System", "File", "ExifTool", "Composite"):
             continue
@@ -113,18 +139,35 @@ def exiftool_pairs(path):
 _KID3_ROW = re.compile(r"^  (\S.*?)\s{2,}(.*)$")
 
 
+_KID3_GETS = ["get all 1", "get all 2", "get all 3"]
+
+
 def kid3_pairs(path):
     """Every frame of kid3-cli's three tags (ID3v1; ID3v2, MP4, Vorbis or APE;
     a second tag such as APE or RIFF INFO)."""
+    return kid3_pairs_many([path])[path]
+
+
+def kid3_pairs_many(paths):
+    """{path: kid3_pairs(path)} from as few kid3-cli runs as can be."""
+    return {path: _kid3_rows(path, proc) for path, proc in kid3_runs(paths, _KID3_GETS, timeout=180).items()}
+
+
+def _kid3_rows(path, proc):
+    # One run with the three commands prints what three runs print, one after
+    # another; a run that fails part way is made again as three.
+    outputs = [proc.stdout]
+    if proc.returncode != 0:
+        outputs = [tool_runs.run(["kid3-cli", "-c", command, path], path, text=True, timeout=60,
+                                 stdin=subprocess.DEVNULL).stdout for command in _KID3_GETS]
     pairs = []
-    for number in ("1", "2", "3"):
-        proc = subprocess.run(["kid3-cli", "-c", "get all " + number, path], capture_output=True, text=True,
-                              timeout=60, stdin=subprocess.DEVNULL)
-        for line in proc.stdout.splitlines():
-            m = _KID3_ROW.match(line)
-            if m and not line.startswith("  Name:"):
-                pairs.append((m.group(1).lower(), m.group(2)))
+    for line in [line for output in outputs for line in output.splitlines()]:
+        m = _KID3_ROW.match(line)
+        if m and not line.startswith("  Name:"):
+            pairs.append((m.group(1).lower(), m.group(2)))
     return pairs
 
 
 READERS = {"mutagen": mutagen_pairs, "ffprobe": ffprobe_pairs, "exiftool": exiftool_pairs, "kid3": kid3_pairs}
+# Readers that read many files in one run: {name: function(paths) -> {path: pairs}}.
+READ_MANY = {"exiftool": exiftool_pairs_many, "kid3": kid3_pairs_many}

@@ -19,9 +19,10 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import fixture, run_writer
+import tool_runs
+from harness import cores, fixture, read_bytes, run_writer
 from independent import FFMPEG
-from interop_readers import READERS
+from interop_readers import READ_MANY, READERS
 
 INTEROP = fixture("interop")
 
@@ -154,24 +155,47 @@ def _audio(path):
     """MD5 of the decoded samples.  Unlike audio_md5 this takes ffmpeg's
     complaints about a tag (lame's COMM frame has no byte-order mark) as
     part of what is compared, not as a failure."""
-    proc = subprocess.run([FFMPEG, "-nostdin", "-v", "error", "-i", path, "-map", "0:a",
-                           "-f", "md5", "-"], capture_output=True, text=True)
+    proc = tool_runs.run([FFMPEG, "-nostdin", "-v", "error", "-i", path, "-map", "0:a",
+                          "-f", "md5", "-"], path, text=True)
     return "%s %s" % (proc.stdout.strip() if proc.returncode == 0 else "undecodable",
                       proc.stderr.replace(path, "<file>").strip())
 
 
-def _observe_all(paths):
-    """{path: {reader: fields, "audio": md5}} with every reader run at once."""
-    jobs = {}
-    workers = min(len(paths) * (len(READERS) + 1), 4 * (os.cpu_count() or 2))
-    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+def _audio_many(paths):
+    """{path: _audio(path)} from one ffmpeg run that decodes each file to an
+    output of its own.  Its complaints do not say which file they are about:
+    a run that fails or complains is made again per file."""
+    with tempfile.TemporaryDirectory(prefix="corvid-md5-") as folder:
+        outputs = [os.path.join(folder, "%d.md5" % i) for i in range(len(paths))]
+        argv = [FFMPEG, "-nostdin", "-v", "error"]
         for path in paths:
-            jobs[(path, "audio")] = pool.submit(_audio, path)
+            argv += ["-i", path]
+        for i, output in enumerate(outputs):
+            argv += ["-map", "%d:a" % i, "-f", "md5", output]
+        proc = subprocess.run(argv, capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        if proc.returncode == 0 and not proc.stdout and not proc.stderr:
+            return {path: "%s " % read_bytes(output).decode().strip() for path, output in zip(paths, outputs)}
+    return {path: _audio(path) for path in paths}
+
+
+def _observe_all(paths):
+    """{path: {reader: fields, "audio": md5}} with every reader run at once;
+    the readers that can read all the files in one run do."""
+    jobs = {}
+    workers = min(len(paths) * len(READERS), 4 * cores())
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        batches = {reader: pool.submit(read_many, paths)
+                   for reader, read_many in [("audio", _audio_many), *READ_MANY.items()]}
+        for path in paths:
             for reader, read in READERS.items():
-                jobs[(path, reader)] = pool.submit(read, path)
+                if reader not in batches:
+                    jobs[(path, reader)] = pool.submit(read, path)
     seen = {path: {} for path in paths}
     for (path, reader), job in jobs.items():
         seen[path][reader] = job.result()
+    for reader, batch in batches.items():
+        for path, fields in batch.result().items():
+            seen[path][reader] = fields
     return seen
 
 

@@ -2,11 +2,13 @@
 command run on each. Whatever the bytes, the writer ends with exactly one line
 on exactly one stream and exit status 0 or 1, never hangs, and leaves a file
 it fails on byte for byte as it was."""
+import concurrent.futures
 import os
 import random
+import shutil
 import unittest
 
-from harness import WriterTestCase, FIXTURES, read_bytes, run_writer
+from harness import WriterTestCase, FIXTURES, cores, read_bytes, run_writer
 
 AUDIO_EXTENSIONS = {".mp3", ".mp2", ".mp1", ".m4a", ".mp4", ".m4b", ".aac", ".flac", ".ogg", ".opus", ".spx",
                     ".wav", ".aif", ".aiff", ".aifc", ".ape", ".mpc", ".wv"}
@@ -39,21 +41,34 @@ def mutate(data, rng):
     return bytes(data), "bytes changed"
 
 
+def damage_and_run(path, damaged, command, value):
+    """Writes the damaged bytes to `path`, in a folder of its own, and runs the command on it."""
+    os.mkdir(os.path.dirname(path))
+    with open(path, "wb") as f:
+        f.write(damaged)
+    return run_writer(command, path, value)
+
+
 class Mutations(WriterTestCase):
     def test_damaged_fixtures(self):
         rng = random.Random(20261216)
-        runs = 0
+        cases = []
         for source in fixtures():
             original = read_bytes(source)
             name = os.path.basename(source)
             for i in range(MUTATIONS_PER_FIXTURE):
                 damaged, how = mutate(original, rng)
                 command, value = COMMANDS[i % len(COMMANDS)]
-                path = os.path.join(self.tmp, name)
-                with open(path, "wb") as f:
-                    f.write(damaged)
+                path = os.path.join(self.tmp, str(len(cases)), name)
+                cases.append((name, i, how, command, value, damaged, path))
+        # The runs go side by side, each on a file of its own; their checks follow in the seeded order.
+        runs = 0
+        with concurrent.futures.ThreadPoolExecutor(cores()) as pool:
+            jobs = [pool.submit(damage_and_run, path, damaged, command, value)
+                    for _, _, _, command, value, damaged, path in cases]
+            for (name, i, how, command, value, damaged, path), job in zip(cases, jobs):
                 with self.subTest(fixture=name, mutation=i, how=how, command=command):
-                    run = run_writer(command, path, value)
+                    run = job.result()
                     runs += 1
                     self.assertIn(run.status, (0, 1), run.stderr)
                     if run.status == 0:
@@ -65,8 +80,9 @@ class Mutations(WriterTestCase):
                         self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
                         self.assertTrue(run.stderr.endswith(b"\n"))
                         self.assertEqual(read_bytes(path), damaged, "a failed run changed the file")
-                    self.assert_no_leftovers()
+                    self.assert_no_leftovers(os.path.dirname(path))
                 os.unlink(path)
+                shutil.rmtree(os.path.dirname(path))
         self.assertGreater(runs, 0)
 
 

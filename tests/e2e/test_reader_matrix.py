@@ -11,7 +11,7 @@ import concurrent.futures
 import os
 import unittest
 
-from harness import WriterTestCase, fixture, run_writer
+from harness import WriterTestCase, cores, fixture, run_writer
 import reader_views
 
 # Every file the matrix runs on: (label, fixture, name of the copy). The label
@@ -121,8 +121,26 @@ def shown(pairs, field):
     return values
 
 
-def read_all(path):
-    return {name: read(path) for name, read in reader_views.READERS.items()}
+def read_all(paths, pool):
+    """{path: {reader: pairs}} for every file and reader. exiftool and kid3-cli spend most of their time
+    starting: exiftool reads the files in one run per core, kid3-cli those of one extension in one run (it
+    opens files by their extension, and a run with a file it does not open is made again per file)."""
+    size = -(-len(paths) // cores())
+    by_extension = {}
+    for path in paths:
+        by_extension.setdefault(os.path.splitext(path)[1], []).append(path)
+    groups = {EXIFTOOL: [paths[i:i + size] for i in range(0, len(paths), size)], KID3: list(by_extension.values())}
+    batches = [(name, pool.submit(read_many, group))
+               for name, read_many in reader_views.READ_MANY.items() for group in groups[name]]
+    jobs = {(path, name): pool.submit(read, path) for path in paths
+            for name, read in reader_views.READERS.items() if name not in reader_views.READ_MANY}
+    seen = {path: {} for path in paths}
+    for (path, name), job in jobs.items():
+        seen[path][name] = job.result()
+    for name, batch in batches:
+        for path, pairs in batch.result().items():
+            seen[path][name] = pairs
+    return {path: {name: seen[path][name] for name in reader_views.READERS} for path in paths}
 
 
 class Cell:
@@ -131,28 +149,35 @@ class Cell:
     def __init__(self, label, source, name, field):
         self.label, self.source, self.name, self.field = label, source, name, field
 
-    def run(self, case):
+    def set(self, case):
         # Several files are copied under the same name: each cell gets a folder of its own.
         folder = os.path.join(case.tmp, "".join(c if c.isalnum() else "_" for c in self.label), self.field)
         os.makedirs(folder)
-        path = case.copy(fixture(*self.source), os.path.join(folder, self.name))
-        _, value, _, _, clear_value = COMMANDS[self.field]
-        self.path = path
-        self.set_run = run_command(self.field, path, value)
-        self.set_views = read_all(path)
-        self.clear_run = run_command(self.field, path, clear_value)
-        self.clear_views = read_all(path)
-        return self
+        self.path = case.copy(fixture(*self.source), os.path.join(folder, self.name))
+        self.set_run = run_command(self.field, self.path, COMMANDS[self.field][1])
+
+    def clear(self):
+        self.clear_run = run_command(self.field, self.path, COMMANDS[self.field][4])
 
 
 def run_command(field, path, value):
     return run_writer(COMMANDS[field][0], path, *([value] if value is not None else []))
 
 
-def run_cells(case, cells):
-    """The runs and reads are independent processes: run the cells side by side."""
+def run_cells(case, cells, clear=True):
+    """The runs and reads are independent processes, run side by side: every cell's set, then every reader
+    on every file, then (with `clear`) every cell's clear and the readers again."""
     with concurrent.futures.ThreadPoolExecutor(6) as pool:
-        return list(pool.map(lambda cell: cell.run(case), cells))
+        list(pool.map(lambda cell: cell.set(case), cells))
+        views = read_all([cell.path for cell in cells], pool)
+        for cell in cells:
+            cell.set_views = views[cell.path]
+        if clear:
+            list(pool.map(Cell.clear, cells))
+            views = read_all([cell.path for cell in cells], pool)
+            for cell in cells:
+                cell.clear_views = views[cell.path]
+    return cells
 
 
 class ReaderMatrix(WriterTestCase):
@@ -187,7 +212,7 @@ class ReaderMatrix(WriterTestCase):
         the listed reader shows nothing for the field after the set."""
         wanted = sorted({(label, field) for labels, _, fields, _ in UNSUPPORTED for label in labels for field in fields})
         cells = run_cells(self, [Cell(label, *next((s, n) for l, s, n in FILES if l == label), field)
-                                 for label, field in wanted])
+                                 for label, field in wanted], clear=False)
         for cell in cells:
             for labels, readers, fields, why in UNSUPPORTED:
                 if cell.label not in labels or cell.field not in fields:
