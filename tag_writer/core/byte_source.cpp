@@ -84,13 +84,29 @@ Result<LockAttempt> try_lock(int fd) {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+std::int64_t nanoseconds(const struct timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + static_cast<std::int64_t>(t.tv_nsec);
+}
+
+void take_status(TrackRecord& record, const struct stat& st) {
+    record.device = static_cast<std::uint64_t>(st.st_dev);
+    record.inode = static_cast<std::uint64_t>(st.st_ino);
+    record.size = static_cast<std::uint64_t>(st.st_size);
+#if defined(__APPLE__)
+    record.modified_ns = nanoseconds(st.st_mtimespec);
+    record.changed_ns = nanoseconds(st.st_ctimespec);
+#else
+    record.modified_ns = nanoseconds(st.st_mtim);
+    record.changed_ns = nanoseconds(st.st_ctim);
+#endif
+}
+
 }  // namespace
 
 Result<FileSource> FileSource::open(const std::string& path, Mode mode) {
     auto [fd, st] = TW_TRY(open_regular(path, mode));
     auto record = std::make_shared<TrackRecord>();
-    record->device = static_cast<std::uint64_t>(st.st_dev);
-    record->inode = static_cast<std::uint64_t>(st.st_ino);
+    take_status(*record, st);
     return FileSource(fd, static_cast<std::uint64_t>(st.st_size), path, std::move(record));
 }
 
@@ -111,6 +127,7 @@ Result<FileSource> FileSource::open_locked(const std::string& path, Mode mode) {
             // The size read at opening may predate the other run's edit.
             if (same_file(now, held)) {
                 source.size_ = static_cast<std::uint64_t>(held.st_size);
+                take_status(*source.record_, held);
                 return source;
             }
         }
@@ -128,6 +145,14 @@ Result<FileSource> FileSource::open_again(Mode mode) const {
         return fail(ErrorKind::track_changed, kTrackChangedWhileRead);
     }
     return FileSource(owned.release(), static_cast<std::uint64_t>(st.st_size), path_, record_);
+}
+
+Result<void> FileSource::refresh() {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return fail(Error::from_errno(errno));
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    take_status(*record_, st);
+    return {};
 }
 
 FileSource::FileSource(FileSource&& other) noexcept

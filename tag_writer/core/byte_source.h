@@ -41,9 +41,14 @@ private:
 // must all name, and the first read of it that failed. A lenient parser may
 // take a failed read for "no more data here"; the save asks this record
 // before it commits, so a failing disk never becomes a shortened track.
+// The size and times are those of the file when it was opened and locked,
+// so that a save can tell whether another program wrote to it meanwhile.
 struct TrackRecord {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;
     std::optional<Error> read_failure;
 };
 
@@ -80,6 +85,11 @@ public:
     Result<Bytes> read_at(std::uint64_t offset, std::size_t n) const override;
     int fd() const { return fd_; }
     const std::string& path() const { return path_; }
+    const TrackRecord& record() const { return *record_; }
+
+    // Takes the file's size and times again, after this run changed it on
+    // purpose (an interrupted save finished) and before it is read.
+    Result<void> refresh();
 
     // The first read of this track that failed, by this handle or by one
     // opened with open_again.

@@ -44,6 +44,18 @@ inline std::string unable_to_open_text(std::string_view path) {
 // --- Saving: the disk engine -------------------------------------------------
 inline constexpr const char* kTrackChanged = "The track changed while it was saved";
 inline constexpr const char* kRestoreFailed = "The track could not be restored after a failed save";
+// The journal of an in-place save (disk/journal.h).
+inline std::string journal_unwritable_text(std::string_view path) {
+    return "Unable to write a journal to save " + std::string(path) + " safely";
+}
+inline constexpr const char* kSaveLeftToFinish =
+    "The save stopped half-way; the next edit of this track finishes it";
+inline std::string unfinished_save_text(std::string_view path) {
+    return "Unable to finish an interrupted save of " + std::string(path);
+}
+inline std::string untrusted_journal_text(std::string_view journal) {
+    return "An interrupted save left a journal that this user does not own: " + std::string(journal);
+}
 
 // --- Choosing the container and the tag to write -----------------------------
 inline constexpr const char* kNoFormat = "No format could be determined from the provided file";

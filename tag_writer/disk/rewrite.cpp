@@ -1,5 +1,6 @@
 #include "disk/rewrite.h"
 
+#include "disk/journal.h"
 #include "disk/rewrite_in_place.h"
 #include "disk/rewrite_patch.h"
 #include "disk/rewrite_plan.h"
@@ -11,13 +12,21 @@ namespace tw {
 
 namespace {
 
-// Where the in-place rewrite keeps its staged bytes: beside the track where
-// the folder takes a file, else in the system's folder for temporary files.
-std::vector<std::string> scratch_folders(RewriteIo& io, const FileSource& track) {
-    std::vector<std::string> folders;
-    if (auto target = io.resolve(track.path())) folders.push_back(folder_of(*target));
-    folders.emplace_back("/tmp");
-    return folders;
+// Another program wrote to the track, or put another file in its place,
+// since it was read: saving now would throw its work away (the rest of a
+// download still being written, another tagger's edit).
+Result<void> check_still_as_read(RewriteIo& io, const FileSource& track, const FileStatus& status) {
+    const TrackRecord& read = track.record();
+    if (status.device != read.device || status.inode != read.inode || status.size != track.size() ||
+        status.size != read.size || status.modified_ns != read.modified_ns || status.changed_ns != read.changed_ns) {
+        return fail(ErrorKind::track_changed, kTrackChanged);
+    }
+    auto there = io.status_of_path(track.path());
+    if (!there) return fail(ErrorKind::track_changed, kTrackChanged);
+    if (there->device != status.device || there->inode != status.inode) {
+        return fail(ErrorKind::track_changed, kTrackChanged);
+    }
+    return {};
 }
 
 }  // namespace
@@ -28,21 +37,24 @@ Result<SaveRoute> commit_image_with(const FileImage& image, const FileSource& tr
     // taken for the end of some data by a lenient parser: nothing is saved.
     if (track.read_failure()) return fail(*track.read_failure());
     if (image.unchanged()) return SaveRoute::unchanged;
-    // Kept ranges are offsets into the file as it was read.
     const FileStatus status = TW_TRY(io.status(track.fd()));
-    if (status.size != track.size()) return fail(ErrorKind::track_changed, kTrackChanged);
+    TW_CHECK(check_still_as_read(io, track, status));
 
     const std::vector<PlacedPiece> pieces = place_pieces(image);
     Streamer streamer(io, options.chunk_size);
+    const JournalSettings journal{options.move_chunk};
     if (!options.force_in_place) {
-        if (TW_TRY(patch_in_place(pieces, image.size(), track, streamer))) return SaveRoute::patched;
+        if (fits_in_place(pieces)) {
+            TW_CHECK(patch_in_place(pieces, image, track, status, streamer, journal));
+            return SaveRoute::patched;
+        }
         switch (TW_TRY(replace_by_rename(image, pieces, track, status, streamer))) {
             case ReplaceOutcome::replaced: return SaveRoute::replaced;
             case ReplaceOutcome::cloned: return SaveRoute::cloned;
             case ReplaceOutcome::needs_in_place: break;
         }
     }
-    TW_CHECK(rewrite_in_place(image, pieces, track, scratch_folders(io, track), streamer));
+    TW_CHECK(rewrite_in_place(image, pieces, track, status, streamer, journal));
     return SaveRoute::in_place;
 }
 
@@ -50,5 +62,7 @@ Result<void> commit_image(const FileImage& image, const FileSource& track) {
     TW_CHECK(commit_image_with(image, track, system_rewrite_io()));
     return {};
 }
+
+Result<bool> finish_interrupted_save(const FileSource& track) { return finish_interrupted_save(track, system_rewrite_io()); }
 
 }  // namespace tw

@@ -9,8 +9,12 @@ namespace tw {
 // The one place that writes to a track. Carries out a finished image of the
 // track, which `track` holds open for reading and writing:
 //  - nothing changed: nothing is written;
-//  - same length, kept ranges in place: only the bytes that differ are
-//    written, then flushed (put back if a write or the flush fails);
+//  - first, the track must still be the file that was read (same file under
+//    the path, same size, same modification and change times): another
+//    program's write since then fails the save, track unchanged;
+//  - every kept range stays where it was (a tag that fits its room, a tag
+//    at the end): only the bytes that differ are written, and the length,
+//    in place under a journal (disk/journal.h);
 //  - otherwise the new file is built beside the track (the target of a
 //    symbolic link; the link stays): a clone of the track with only the
 //    changed pieces written where the file system can clone, else the
@@ -22,12 +26,15 @@ namespace tw {
 //    allows);
 //  - where the rename would lose something (more than one hard link, a
 //    folder that takes no new file, an owner or attribute this process
-//    cannot give): the track is rewritten over itself, space reserved first
-//    and bytes moved in an order that reads each before it is overwritten.
-//    A failure reported by the system moves everything back; a crash in the
-//    middle of this route can leave a mix.
+//    cannot give): the track is rewritten over itself under a journal.
+// A save in place that is interrupted leaves its journal; the next run
+// finishes it (finish_interrupted_save) before it reads the track.
 // The track is never created or truncated on opening. After a rename,
 // `track` describes the old file, which no name leads to any more.
 Result<void> commit_image(const FileImage& image, const FileSource& track);
+
+// Finishes a save in place that an earlier run left half-done on `track`
+// (held locked); true when there was one. Run before the track is read.
+Result<bool> finish_interrupted_save(const FileSource& track);
 
 }  // namespace tw

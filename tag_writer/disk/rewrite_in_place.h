@@ -1,24 +1,24 @@
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "core/byte_source.h"
+#include "disk/journal.h"
 #include "disk/rewrite_plan.h"
 #include "disk/rewrite_stream.h"
 
 namespace tw {
 
-// Rewrites the track over itself, for when renaming a new file over it would
-// lose something. In this order: stage what cannot be moved safely (and the
-// old bytes about to be overwritten) in a nameless scratch file; grow the
-// track to its new length and reserve the blocks that will take data; move
-// the kept ranges, each in the direction that reads every byte before it is
-// overwritten; write the made pieces; cut the track to length; flush. A
-// failure on the way moves everything back. `scratch_folders` are tried in
-// order for the scratch file.
+// Rewrites the track over itself, under a journal (disk/journal.h), for when
+// renaming a new file over it would lose something. The kept ranges that
+// can move directly (their old places in the order of their new ones) move,
+// each in the direction that reads every byte before it is overwritten;
+// everything else the new file takes from the old one (a range kept twice,
+// ranges swapped, bytes derived from the old file) is copied into the
+// journal first and written from there, after the moves; then the made
+// pieces, then the new length.
 Result<void> rewrite_in_place(const FileImage& image, const std::vector<PlacedPiece>& pieces,
-                              const FileSource& track, const std::vector<std::string>& scratch_folders,
-                              Streamer& streamer);
+                              const FileSource& track, const FileStatus& status, Streamer& streamer,
+                              const JournalSettings& settings);
 
 }  // namespace tw

@@ -21,6 +21,10 @@ struct FileStatus {
     gid_t group = 0;
     std::uint64_t links = 0;
     std::uint64_t size = 0;
+    // Nanoseconds since the epoch; birth is 0 where the system keeps no creation time.
+    std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;
+    std::uint64_t birth_ns = 0;
 };
 
 // Every system call the rewrite makes, one method each, so that a test can
@@ -90,6 +94,9 @@ public:
     virtual Result<void> remove(const std::string& path) = 0;
     virtual void close(int fd) = 0;
     virtual Result<void> sync_folder(const std::string& dir) = 0;
+    // Makes the folder and any missing folders above it, mode 0700; an
+    // existing folder is fine.
+    virtual Result<void> make_folders(const std::string& dir) = 0;
 };
 
 // The real system calls.
@@ -152,6 +159,7 @@ public:
     Result<void> remove(const std::string& path) override { return inner_.remove(path); }
     void close(int fd) override { inner_.close(fd); }
     Result<void> sync_folder(const std::string& dir) override { return inner_.sync_folder(dir); }
+    Result<void> make_folders(const std::string& dir) override { return inner_.make_folders(dir); }
 
 protected:
     RewriteIo& inner_;

@@ -29,6 +29,16 @@ std::string proc_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 class LinuxRewriteIo final : public PosixRewriteIo {
 public:
+    // The creation time too, where the file system keeps one.
+    Result<FileStatus> status(int fd) override {
+        FileStatus s = TW_TRY(PosixRewriteIo::status(fd));
+        struct statx sx {};
+        if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME) != 0) {
+            s.birth_ns = static_cast<std::uint64_t>(sx.stx_btime.tv_sec) * 1000000000u + sx.stx_btime.tv_nsec;
+        }
+        return s;
+    }
+
     Result<std::optional<std::uint64_t>> copy(int from, std::uint64_t from_offset, int to, std::uint64_t to_offset,
                                               std::uint64_t n) override {
         constexpr std::uint64_t kMostPerCall = 1u << 30;

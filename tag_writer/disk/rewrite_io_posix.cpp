@@ -17,6 +17,10 @@ Error last_os_error() { return Error::from_errno(errno); }
 
 namespace {
 
+std::int64_t nanoseconds(const struct timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + static_cast<std::int64_t>(t.tv_nsec);
+}
+
 FileStatus to_status(const struct stat& st) {
     FileStatus s;
     s.device = static_cast<std::uint64_t>(st.st_dev);
@@ -26,6 +30,14 @@ FileStatus to_status(const struct stat& st) {
     s.group = st.st_gid;
     s.links = static_cast<std::uint64_t>(st.st_nlink);
     s.size = static_cast<std::uint64_t>(st.st_size);
+#if defined(__APPLE__)
+    s.modified_ns = nanoseconds(st.st_mtimespec);
+    s.changed_ns = nanoseconds(st.st_ctimespec);
+    s.birth_ns = static_cast<std::uint64_t>(nanoseconds(st.st_birthtimespec));
+#else
+    s.modified_ns = nanoseconds(st.st_mtim);
+    s.changed_ns = nanoseconds(st.st_ctim);
+#endif
     return s;
 }
 
@@ -112,6 +124,18 @@ Result<FileStatus> PosixRewriteIo::status_of_path(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return fail(last_os_error());
     return to_status(st);
+}
+
+Result<void> PosixRewriteIo::make_folders(const std::string& dir) {
+    for (std::size_t at = 1; at <= dir.size(); ++at) {
+        if (at != dir.size() && dir[at] != '/') continue;
+        const std::string part = dir.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return fail(last_os_error());
+    }
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) return fail(last_os_error());
+    if (!S_ISDIR(st.st_mode)) return fail(Error::from_errno(ENOTDIR));
+    return {};
 }
 
 Result<std::string> PosixRewriteIo::resolve(const std::string& path) {

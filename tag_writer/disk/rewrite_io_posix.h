@@ -51,6 +51,7 @@ public:
     Result<void> remove(const std::string& path) override;
     void close(int fd) override;
     Result<void> sync_folder(const std::string& dir) override;
+    Result<void> make_folders(const std::string& dir) override;
 };
 
 // The error of the last failed call.

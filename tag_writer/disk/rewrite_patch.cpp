@@ -1,18 +1,56 @@
 #include "disk/rewrite_patch.h"
 
+#include <deque>
+
 namespace tw {
 
 namespace {
 
-// A stretch of differing bytes: where it is, what was there, what goes there.
+// Differing stretches closer than this are written as one.
+constexpr std::size_t kJoinGap = 32;
+
+// A stretch of a made piece whose bytes differ from the track's.
 struct Difference {
-    std::uint64_t at = 0;
-    Bytes old;
-    const std::uint8_t* now = nullptr;
+    std::uint64_t at = 0;  // in the track
+    std::size_t from = 0;  // in the piece
+    std::size_t length = 0;
 };
 
-bool is_patch(const std::vector<PlacedPiece>& pieces, std::uint64_t new_size, std::uint64_t old_size) {
-    if (new_size != old_size) return false;
+// Compares the part of a made piece that lies within the old file with the
+// track, one chunk at a time.
+Result<void> find_differences(const PlacedPiece& piece, std::uint64_t old_size, int fd, Streamer& streamer,
+                              std::vector<Difference>& out) {
+    const std::uint64_t within = piece.at < old_size ? std::min(piece.length, old_size - piece.at) : 0;
+    Bytes old(static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(within, 1), streamer.chunk())));
+    std::optional<Difference> open;
+    for (std::uint64_t base = 0; base < within; base += old.size()) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(old.size(), within - base));
+        const std::size_t got = TW_TRY(streamer.io().read(fd, old.data(), n, piece.at + base));
+        if (got != n) return fail(ErrorKind::track_changed, kTrackChanged);
+        const std::uint8_t* now = piece.bytes->data() + base;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (now[i] == old[i]) continue;
+            const auto at = static_cast<std::size_t>(base + i);
+            if (open && at - (open->from + open->length) <= kJoinGap) {
+                open->length = at + 1 - open->from;
+            } else {
+                if (open) out.push_back(*open);
+                open = Difference{piece.at + at, at, 1};
+            }
+        }
+    }
+    if (open) out.push_back(*open);
+    // What lies past the old end is new in any case.
+    if (within < piece.length) {
+        out.push_back(Difference{piece.at + within, static_cast<std::size_t>(within),
+                                 static_cast<std::size_t>(piece.length - within)});
+    }
+    return {};
+}
+
+}  // namespace
+
+bool fits_in_place(const std::vector<PlacedPiece>& pieces) {
     for (const auto& piece : pieces) {
         if (piece.kind == PlacedPiece::Kind::derived) return false;
         if (piece.kind == PlacedPiece::Kind::kept && !piece.stays()) return false;
@@ -20,63 +58,28 @@ bool is_patch(const std::vector<PlacedPiece>& pieces, std::uint64_t new_size, st
     return true;
 }
 
-// Compares a made piece with the track one chunk at a time.
-Result<void> find_differences(const PlacedPiece& piece, int fd, Streamer& streamer, std::vector<Difference>& out) {
-    Bytes old(std::min<std::uint64_t>(piece.length, streamer.chunk()));
-    for (std::uint64_t base = 0; base < piece.length; base += old.size()) {
-        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(old.size(), piece.length - base));
-        std::size_t got = TW_TRY(streamer.io().read(fd, old.data(), n, piece.at + base));
-        if (got != n) return fail(ErrorKind::track_changed, kTrackChanged);
-        const std::uint8_t* now = piece.bytes->data() + base;
-        std::size_t i = 0;
-        while (i < n) {
-            if (now[i] == old[i]) {
-                ++i;
-                continue;
-            }
-            std::size_t j = i;
-            while (j < n && now[j] != old[j]) ++j;
-            out.push_back(Difference{piece.at + base + i, Bytes(old.begin() + static_cast<std::ptrdiff_t>(i),
-                                                                   old.begin() + static_cast<std::ptrdiff_t>(j)),
-                                     now + i});
-            i = j;
-        }
-    }
-    return {};
-}
-
-// Puts back the old bytes of the first `count` differences, then flushes.
-Error undo(int fd, RewriteIo& io, const std::vector<Difference>& differences, std::size_t count, const Error& cause) {
-    for (std::size_t k = 0; k < count; ++k) {
-        const auto& d = differences[k];
-        if (auto put = io.write(fd, d.old.data(), d.old.size(), d.at); !put) return restore_failed(cause);
-    }
-    if (auto flushed = io.sync_data(fd); !flushed) return restore_failed(cause);
-    return cause;
-}
-
-}  // namespace
-
-Result<bool> patch_in_place(const std::vector<PlacedPiece>& pieces, std::uint64_t new_size, const FileSource& track,
-                            Streamer& streamer) {
-    if (!is_patch(pieces, new_size, track.size())) return false;
-    RewriteIo& io = streamer.io();
-    const int fd = track.fd();
-    std::vector<Difference> differences;
+Result<void> patch_in_place(const std::vector<PlacedPiece>& pieces, const FileImage& image, const FileSource& track,
+                            const FileStatus& status, Streamer& streamer, const JournalSettings& settings) {
+    JournaledChange change;
+    change.new_size = image.size();
+    if (change.new_size > status.size) change.steps.push_back({JournalStep::Kind::set_length, 0, 0, change.new_size});
+    std::deque<Bytes> stretches;  // the journal's data points into these
+    std::uint64_t data_at = 0;
     for (const auto& piece : pieces) {
-        if (piece.kind == PlacedPiece::Kind::made) TW_CHECK(find_differences(piece, fd, streamer, differences));
-    }
-    if (differences.empty()) return true;
-    for (std::size_t k = 0; k < differences.size(); ++k) {
-        const auto& d = differences[k];
-        if (auto wrote = io.write(fd, d.now, d.old.size(), d.at); !wrote) {
-            return fail(undo(fd, io, differences, k + 1, wrote.error()));
+        if (piece.kind != PlacedPiece::Kind::made) continue;
+        std::vector<Difference> differences;
+        TW_CHECK(find_differences(piece, status.size, track.fd(), streamer, differences));
+        for (const auto& d : differences) {
+            const auto begin = piece.bytes->begin() + static_cast<std::ptrdiff_t>(d.from);
+            stretches.emplace_back(begin, begin + static_cast<std::ptrdiff_t>(d.length));
+            change.data.push_back({JournalData::Kind::bytes, &stretches.back(), 0, 0, nullptr});
+            change.steps.push_back({JournalStep::Kind::write, data_at, d.at, d.length});
+            data_at += d.length;
         }
     }
-    if (auto flushed = io.sync_data(fd); !flushed) {
-        return fail(undo(fd, io, differences, differences.size(), flushed.error()));
-    }
-    return true;
+    if (change.new_size < status.size) change.steps.push_back({JournalStep::Kind::set_length, 0, 0, change.new_size});
+    if (change.steps.empty()) return {};  // the made bytes are those on disk already
+    return carry_out_journaled(change, image, track, status, streamer, settings);
 }
 
 }  // namespace tw

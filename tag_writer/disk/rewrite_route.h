@@ -12,7 +12,7 @@ namespace tw {
 // How a save reached the disk.
 enum class SaveRoute {
     unchanged,  // nothing differed: nothing written
-    patched,    // same length: the differing bytes written in place
+    patched,    // every kept range stays: the differing bytes (and the length) written in place
     replaced,   // a new file streamed beside the track and renamed over it
     cloned,     // the same, starting from a clone of the track
     in_place,   // rewritten in place, bytes moved within the track
@@ -23,6 +23,8 @@ struct RewriteOptions {
     std::size_t chunk_size = std::size_t{1} << 20;
     // Skips the patch and the rename: for tests of the in-place rewrite.
     bool force_in_place = false;
+    // The length of one step of a move in place (disk/journal.h).
+    std::uint64_t move_chunk = std::uint64_t{16} << 20;
 };
 
 // commit_image (disk/rewrite.h) with the system calls and the settings given.

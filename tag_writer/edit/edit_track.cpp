@@ -17,8 +17,13 @@ Result<void> edit_track(const std::string& path, const EditRequest& request) {
 
     // This handle, and with it the track's lock, stays open until the save is done.
     auto opened = FileSource::open_locked(path, opening.mode);
-    if (!opened && opening.names_open_failure) return fail(unable_to_open(path, opened.error()));
+    // A run that holds the track too long is not a failure to open it: one text on every road.
+    if (!opened && opening.names_open_failure && opened.error().kind != ErrorKind::lock) {
+        return fail(unable_to_open(path, opened.error()));
+    }
     FileSource source = TW_TRY(std::move(opened));
+    // A save in place that a killed run left half-done is finished first.
+    if (TW_TRY(finish_interrupted_save(source))) TW_CHECK(source.refresh());
 
     const FileImage image = TW_TRY(plan_edit(source, row, request));
     if (!opening.opens_again_to_save) return commit_image(image, source);

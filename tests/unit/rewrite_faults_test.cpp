@@ -1,12 +1,15 @@
 // Failures injected at every step of every way a save can go: each write,
 // copy, clone, flush, truncation, reservation, attribute, link and rename.
-// After each run the track holds its old bytes or its new ones, whole; a
-// failed save left the old ones; no file is left in the folder.
+// After each run, and the next run's look for an unfinished save, the track
+// holds its old bytes or its new ones, whole: the old ones after a failed
+// save, unless the error says the next run finishes it; and no file is left
+// in the folder.
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
 #include <functional>
 
+#include "disk/journal.h"
 #include "disk/rewrite_route.h"
 #include "rewrite_test_io.h"
 
@@ -56,16 +59,22 @@ struct Outcome {
     Result<SaveRoute> route;
     Bytes old_bytes;
     Bytes new_bytes;
-    Bytes now;
+    Bytes now;            // after the save
+    Bytes after_next;     // after the next run looked for an unfinished save
+    bool finished_by_next = false;
     std::set<std::string> names_before;
-    std::set<std::string> names_after;
+    std::set<std::string> names_after;  // after the next run
+
+    bool left_to_finish() const {
+        return !route && route.error().render().find(kSaveLeftToFinish) != std::string::npos;
+    }
 };
 
 // One save of `scenario` on a fresh track, with `io` set up by the caller.
 Outcome run(const Scenario& scenario, TestIo& io) {
     ScratchFolder folder;
     const std::string path = folder.file("a.mp3");
-    Outcome out{SaveRoute::unchanged, pattern_bytes(kOldSize, 77), {}, {}, {}, {}};
+    Outcome out{SaveRoute::unchanged, pattern_bytes(kOldSize, 77), {}, {}, {}, false, {}, {}};
     write_file(path, out.old_bytes);
     if (scenario.hard_link) {
         EXPECT_EQ(::link(path.c_str(), folder.file("b.mp3").c_str()), 0);
@@ -81,6 +90,13 @@ Outcome run(const Scenario& scenario, TestIo& io) {
         out.route = commit_image_with(image, track, io, RewriteOptions{kChunk, scenario.force_in_place});
     }
     out.now = read_file(path);
+    {
+        auto track = FileSource::open_locked(path, FileSource::Mode::read_only).value();
+        auto finished = finish_interrupted_save(track, system_rewrite_io());
+        EXPECT_TRUE(finished.has_value()) << finished.error().render();
+        out.finished_by_next = finished.value_or(false);
+    }
+    out.after_next = read_file(path);
     out.names_after = folder.names();
     return out;
 }
@@ -103,11 +119,16 @@ TEST(RewriteFaults, AnySingleFailingStepLeavesTheOldTrackOrTheNewOneAndNoStrayFi
                 if (!io.injected) break;  // a different way took fewer steps: every step is covered
                 if (out.route) {
                     EXPECT_EQ(out.now, out.new_bytes);
+                    EXPECT_FALSE(out.finished_by_next);
+                } else if (out.left_to_finish()) {
+                    ++failures;
+                    EXPECT_TRUE(out.finished_by_next);
+                    EXPECT_EQ(out.after_next, out.new_bytes);
                 } else {
                     ++failures;
                     EXPECT_EQ(out.now, out.old_bytes) << out.route.error().render();
-                    EXPECT_EQ(out.route.error().render().find("could not be restored"), std::string::npos);
                 }
+                EXPECT_EQ(out.after_next, out.route || out.left_to_finish() ? out.new_bytes : out.old_bytes);
                 EXPECT_EQ(out.names_after, out.names_before);
             }
             EXPECT_GT(failures, 0) << scenario.name;
@@ -116,8 +137,9 @@ TEST(RewriteFaults, AnySingleFailingStepLeavesTheOldTrackOrTheNewOneAndNoStrayFi
 }
 
 // A disk that fails and keeps failing: a save never claims a track intact
-// that is not. Either the old bytes are back, or the error says they are not.
-TEST(RewriteFaults, WhenPuttingBackFailsTooTheErrorSaysSo) {
+// that is not. The track is the old one, or the error says that the next run
+// finishes the save, and once the disk works again that run does.
+TEST(RewriteFaults, ADiskThatKeepsFailingLeavesTheOldTrackOrASaveTheNextRunFinishes) {
     for (const auto& scenario : scenarios()) {
         TestIo dry;
         ASSERT_TRUE(run(scenario, dry).route.has_value());
@@ -130,10 +152,14 @@ TEST(RewriteFaults, WhenPuttingBackFailsTooTheErrorSaysSo) {
             if (!io.injected) break;
             if (out.route) {
                 EXPECT_EQ(out.now, out.new_bytes);
-            } else if (out.now != out.old_bytes) {
-                EXPECT_NE(out.route.error().render().find("could not be restored"), std::string::npos)
-                    << out.route.error().render();
+            } else if (!out.left_to_finish()) {
+                EXPECT_EQ(out.now, out.old_bytes) << out.route.error().render();
             }
+            EXPECT_TRUE(out.after_next == out.old_bytes || out.after_next == out.new_bytes);
+            if (out.left_to_finish()) {
+                EXPECT_EQ(out.after_next, out.new_bytes);
+            }
+            EXPECT_EQ(out.names_after, out.names_before);
         }
     }
 }

@@ -15,7 +15,7 @@ using namespace tw::testing;
 constexpr std::size_t kTrackSize = 200000;
 
 // Edits of the kinds the tag writers make.
-enum class Edit { grow_front, shrink_front, tag_at_end, same_length };
+enum class Edit { grow_front, shrink_front, tag_at_end, same_length, grow_front_into_padding };
 
 Result<void> apply(FileImage& image, Edit edit) {
     switch (edit) {
@@ -23,6 +23,12 @@ Result<void> apply(FileImage& image, Edit edit) {
         case Edit::shrink_front: return image.splice(0, 1300, pattern_bytes(100, 2));
         case Edit::tag_at_end: return image.splice(image.size() - 128, 128, pattern_bytes(3000, 3));
         case Edit::same_length: return image.splice(10, 20, pattern_bytes(20, 4));
+        case Edit::grow_front_into_padding: {
+            // A tag grown at the front whose padding, 4000 bytes on, takes
+            // only part of the growth: those 4000 bytes move, the rest stays.
+            TW_CHECK(image.splice(0, 100, pattern_bytes(1300, 5)));
+            return image.splice(5300, 1200, {});
+        }
     }
     return {};
 }
@@ -72,12 +78,14 @@ TEST(RewriteRoutes, SameLengthWritesOnlyTheDifferingBytesInPlace) {
     ASSERT_TRUE(image.splice(100, 100, tag));
     TestIo io;
     EXPECT_EQ(commit_image_with(image, track, io).value(), SaveRoute::patched);
-    EXPECT_EQ(io.bytes_written, 2u);
-    EXPECT_EQ(io.count("sync_data"), 1);
+    // The two bytes, and the journal that says so (its header, two steps, the
+    // two bytes again and its seal).
+    EXPECT_LT(io.bytes_written, 2048u);
     old[110] ^= 0xFF;
     old[150] ^= 0xFF;
     EXPECT_EQ(read_file(path), old);
     EXPECT_EQ(inode_of(path), inode);
+    EXPECT_EQ(folder.names(), std::set<std::string>{"a.mp3"});
 
     // The same bytes once more: nothing differs, nothing is written or flushed.
     auto again = FileSource::open(path, FileSource::Mode::read_write).value();
@@ -88,8 +96,35 @@ TEST(RewriteRoutes, SameLengthWritesOnlyTheDifferingBytesInPlace) {
     EXPECT_EQ(quiet.count("write") + quiet.count("sync_data"), 0);
 }
 
+// A tag at the end, grown or shrunk, leaves the audio where it is: only the
+// tag and the journal are written, the track keeps its inode, links, owner
+// and attributes, and the journal is gone afterwards.
+TEST(RewriteRoutes, EditsThatLeaveTheAudioInPlaceWriteOnlyTheTag) {
+    ScratchFolder folder;
+    const std::string path = folder.file("a.wv");
+    write_file(path, pattern_bytes(kTrackSize, 6));
+    ASSERT_EQ(::link(path.c_str(), folder.file("b.wv").c_str()), 0);
+    const auto inode = inode_of(path);
+    for (int grow : {1, 0}) {
+        SCOPED_TRACE(grow);
+        auto track = FileSource::open(path, FileSource::Mode::read_write).value();
+        FileImage image(track);
+        const std::uint64_t tag = grow ? 128 : 3000;
+        ASSERT_TRUE(image.splice(image.size() - tag, tag, pattern_bytes(grow ? 3000 : 64, 7)));
+        const Bytes expected = image.read_at(0, static_cast<std::size_t>(image.size())).value();
+        TestIo io;
+        EXPECT_EQ(commit_image_with(image, track, io).value(), SaveRoute::patched);
+        // The tag into the journal and from there into the track, and the journal's own bytes.
+        EXPECT_LT(io.bytes_written + io.bytes_copied, 2 * 3000u + 2048u);
+        EXPECT_EQ(read_file(path), expected);
+        EXPECT_EQ(read_file(folder.file("b.wv")), expected);
+        EXPECT_EQ(inode_of(path), inode);
+        EXPECT_EQ(folder.names(), (std::set<std::string>{"a.wv", "b.wv"}));
+    }
+}
+
 TEST(RewriteRoutes, OtherEditsBuildANewFileAndRenameItOverTheTrack) {
-    for (Edit edit : {Edit::grow_front, Edit::shrink_front, Edit::tag_at_end}) {
+    for (Edit edit : {Edit::grow_front, Edit::shrink_front, Edit::grow_front_into_padding}) {
         SCOPED_TRACE(static_cast<int>(edit));
         ScratchFolder folder;
         const std::string path = folder.file("a.mp3");
@@ -136,10 +171,12 @@ TEST(RewriteRoutes, ACloneIsTakenWhenMostOfTheFileStaysAndOnlyTheChangeIsWritten
     write_file(path, pattern_bytes(kTrackSize, 8));
     TestIo io;
     io.emulate_clone = true;
-    Saved saved = save(path, Edit::tag_at_end, io);
+    Saved saved = save(path, Edit::grow_front_into_padding, io);
     EXPECT_EQ(saved.route.value(), SaveRoute::cloned);
     EXPECT_EQ(read_file(path), saved.expected);
-    EXPECT_EQ(io.bytes_written, 3000u);  // the tag; the audio came with the clone
+    // The tag and the 4000 bytes that moved; the rest came with the clone
+    // (whose emulation copies, outside these counts).
+    EXPECT_EQ(io.bytes_written + io.bytes_copied, 5300u);
     EXPECT_EQ(io.count("clone_file"), 1);
 
     // Where the audio moves, a clone would save nothing: the pieces are streamed.
@@ -217,7 +254,7 @@ TEST(RewriteRoutes, FallsBackToInPlaceWhereARenameWouldLoseSomething) {
             }
             Saved saved = save(path, edit, io);
             ASSERT_TRUE(saved.route.has_value()) << saved.route.error().render();
-            EXPECT_EQ(*saved.route, SaveRoute::in_place);
+            EXPECT_EQ(*saved.route, edit == Edit::tag_at_end ? SaveRoute::patched : SaveRoute::in_place);
             EXPECT_EQ(read_file(path), saved.expected);
             EXPECT_EQ(inode_of(path), inode);
             if (c.hard_link) {
