@@ -54,7 +54,7 @@ inline std::string unfinished_save_text(std::string_view path) {
     return "Unable to finish an interrupted save of " + std::string(path);
 }
 inline std::string untrusted_journal_text(std::string_view journal) {
-    return "An interrupted save left a journal that this user does not own: " + std::string(journal);
+    return "An interrupted save left a journal that this user cannot trust: " + std::string(journal);
 }
 
 // --- Choosing the container and the tag to write -----------------------------

@@ -1,5 +1,6 @@
 #include "disk/journal.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "core/messages.h"
 #include "disk/rewrite_plan.h"
+#include "disk/rewrite_temp.h"
 
 namespace tw {
 
@@ -177,7 +179,34 @@ Result<void> reserve_growth(RewriteIo& io, Streamer& streamer, int fd, std::uint
     return streamer.write_zeros(fd, old_size, new_size - old_size);
 }
 
-bool trusted_owner(uid_t owner) { return owner == ::geteuid() || owner == 0; }
+// A journal is a list of writes to the track: it is carried out only when
+// whoever wrote it could have written the track anyway. That is this user,
+// the system, the track's owner, or a member of the track's group where the
+// group may write the track (the journal's group proves the membership,
+// unless a folder that anyone may write handed its group down).
+bool trusted_journal(RewriteIo& io, const FileStatus& journal, const std::string& journal_path,
+                     const FileStatus& track) {
+    if (journal.owner == ::geteuid() || journal.owner == 0 || journal.owner == track.owner) return true;
+    if (journal.group != track.group || (track.mode & S_IWGRP) == 0) return false;
+    auto folder = io.status_of_path(folder_of(journal_path));
+    return folder && (folder->mode & S_IWOTH) == 0;
+}
+
+// The new file of a save killed between naming it and renaming it over the
+// track. Every save of the track holds its lock, as this run does now: such
+// a file is no other run's work in progress.
+void remove_stray_temp_files(RewriteIo& io, const std::string& track_path) {
+    auto target = io.resolve(track_path);
+    if (!target) return;
+    const std::string folder = folder_of(*target);
+    auto names = io.folder_names(folder);
+    if (!names) return;
+    for (const auto& name : *names) {
+        if (!is_temp_name_of(name, *target)) continue;
+        const std::string path = joined(folder, name);
+        if (io.is_own_regular_file(path)) (void)io.remove(path);
+    }
+}
 
 }  // namespace
 
@@ -213,6 +242,9 @@ Result<void> carry_out_journaled(const JournaledChange& change, const FileImage&
     JournalFile journal = TW_TRY(create_journal(io, journal_paths(io, track.path(), status), track.path()));
     // Until the journal is sealed, a failure removes it and the track stays as it was.
     auto written = [&]() -> Result<void> {
+        // As readable as the track by its group, so that another member of a
+        // shared library's group can finish the save.
+        TW_CHECK(io.set_mode(journal.fd(), status.mode & (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP)));
         TW_CHECK(io.truncate(journal.fd(), header.slot_offset + (moves ? header.chunk : 0)));
         TW_CHECK(io.write(journal.fd(), header_bytes.data(), header_bytes.size(), 0));
         TW_CHECK(write_data(change, image, track, journal.fd(), header.data_offset, streamer));
@@ -237,7 +269,12 @@ Result<void> carry_out_journaled(const JournaledChange& change, const FileImage&
     }
 
     StepRunner runner(streamer, journal.fd(), track.fd(), header, header_bytes, JournalProgress{1, 0, 0, false, false});
-    if (auto ran = runner.run(); !ran) return fail(Error::with_context(kSaveLeftToFinish, ran.error()));
+    if (auto ran = runner.run(); !ran) {
+        // The steps can be carried out again from the last progress recorded,
+        // as the next run would: once more now, so that a passing failure
+        // does not leave the track half-done until then.
+        if (auto again = runner.run(); !again) return fail(Error::with_context(kSaveLeftToFinish, ran.error()));
+    }
     if (!journal.remove()) {
         // The next run must not carry the change out again over later edits.
         if (auto recorded = runner.record_finished(); !recorded) {
@@ -249,20 +286,26 @@ Result<void> carry_out_journaled(const JournaledChange& change, const FileImage&
 
 Result<bool> finish_interrupted_save(const FileSource& track, RewriteIo& io) {
     const FileStatus status = TW_TRY(io.status(track.fd()));
+    remove_stray_temp_files(io, track.path());
     bool finished = false;
     for (const auto& path : journal_paths(io, track.path(), status)) {
         auto opened = io.open_own(path);
         if (!opened) {
-            if (is_os_error(opened.error(), ENOENT) || is_os_error(opened.error(), ENOTDIR)) continue;
+            // Not there, or in a folder this user cannot look into (another
+            // user's state folder): no journal this run could have to finish.
+            if (is_os_error(opened.error(), ENOENT) || is_os_error(opened.error(), ENOTDIR) ||
+                !io.status_of_path(path)) {
+                continue;
+            }
             return fail(Error::with_context(unfinished_save_text(track.path()), opened.error()));
         }
         JournalFile journal(io, *opened, path);
         auto fail_here = [&](const Error& e) { return Error::with_context(unfinished_save_text(track.path()), e); };
         auto own = io.status(journal.fd());
         if (!own) return fail(fail_here(own.error()));
-        // A journal is a list of writes to the track: only one this user (or
-        // the system) wrote is carried out.
-        if (!trusted_owner(own->owner) || own->links != 1) return fail(Error(untrusted_journal_text(path)));
+        if (!trusted_journal(io, *own, path, status) || own->links != 1) {
+            return fail(Error(untrusted_journal_text(path)));
+        }
 
         Bytes header_bytes(static_cast<std::size_t>(std::min<std::uint64_t>(own->size, kJournalStepsOffset)));
         auto got = io.read(journal.fd(), header_bytes.data(), header_bytes.size(), 0);

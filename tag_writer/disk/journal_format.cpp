@@ -25,7 +25,7 @@ std::uint64_t fnv1a(ByteView bytes) {
 }
 
 void put_magic(Bytes& out, const char (&magic)[8]) {
-    out.insert(out.end(), magic, magic + 8);
+    for (char c : magic) out.push_back(static_cast<std::uint8_t>(c));
 }
 
 bool has_magic(ByteView bytes, const char (&magic)[8]) {

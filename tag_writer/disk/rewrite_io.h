@@ -97,6 +97,10 @@ public:
     // Makes the folder and any missing folders above it, mode 0700; an
     // existing folder is fine.
     virtual Result<void> make_folders(const std::string& dir) = 0;
+    // The names in a folder (not "." and ".."), and whether `path` is a
+    // regular file this process's user owns, not following a link.
+    virtual Result<std::vector<std::string>> folder_names(const std::string& dir) = 0;
+    virtual bool is_own_regular_file(const std::string& path) = 0;
 };
 
 // The real system calls.
@@ -160,6 +164,10 @@ public:
     void close(int fd) override { inner_.close(fd); }
     Result<void> sync_folder(const std::string& dir) override { return inner_.sync_folder(dir); }
     Result<void> make_folders(const std::string& dir) override { return inner_.make_folders(dir); }
+    Result<std::vector<std::string>> folder_names(const std::string& dir) override {
+        return inner_.folder_names(dir);
+    }
+    bool is_own_regular_file(const std::string& path) override { return inner_.is_own_regular_file(path); }
 
 protected:
     RewriteIo& inner_;

@@ -1,5 +1,6 @@
 #include "disk/rewrite_io_posix.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,6 +137,25 @@ Result<void> PosixRewriteIo::make_folders(const std::string& dir) {
     if (::stat(dir.c_str(), &st) != 0) return fail(last_os_error());
     if (!S_ISDIR(st.st_mode)) return fail(Error::from_errno(ENOTDIR));
     return {};
+}
+
+Result<std::vector<std::string>> PosixRewriteIo::folder_names(const std::string& dir) {
+    std::unique_ptr<DIR, decltype(&::closedir)> folder(::opendir(dir.c_str()), &::closedir);
+    if (!folder) return fail(last_os_error());
+    std::vector<std::string> names;
+    errno = 0;
+    while (const struct dirent* entry = ::readdir(folder.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+        errno = 0;
+    }
+    if (errno != 0) return fail(last_os_error());
+    return names;
+}
+
+bool PosixRewriteIo::is_own_regular_file(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 
 Result<std::string> PosixRewriteIo::resolve(const std::string& path) {

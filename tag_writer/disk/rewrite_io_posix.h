@@ -52,6 +52,8 @@ public:
     void close(int fd) override;
     Result<void> sync_folder(const std::string& dir) override;
     Result<void> make_folders(const std::string& dir) override;
+    Result<std::vector<std::string>> folder_names(const std::string& dir) override;
+    bool is_own_regular_file(const std::string& path) override;
 };
 
 // The error of the last failed call.

@@ -1,6 +1,9 @@
 #include "disk/rewrite_temp.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <string_view>
 #include <random>
 #include <utility>
 
@@ -11,6 +14,8 @@ namespace tw {
 namespace {
 
 constexpr int kNameAttempts = 32;
+constexpr std::string_view kTempMark = ".corvid-";
+constexpr std::size_t kSuffixLength = 6;
 // Keeps ".<name>.corvid-XXXXXX" within the 255 bytes a file name may have.
 constexpr std::size_t kLongestKeptName = 200;
 
@@ -25,13 +30,23 @@ std::string temp_name_beside(const std::string& target) {
         while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
         name.resize(cut);
     }
-    std::string suffix(6, 'x');
+    std::string suffix(kSuffixLength, 'x');
     for (char& c : suffix) c = kLetters[random() % (sizeof(kLetters) - 1)];
     std::string folder = folder_of(target);
-    return (folder == "/" ? "" : folder) + "/." + name + ".corvid-" + suffix;
+    return (folder == "/" ? "" : folder) + "/." + name + std::string(kTempMark) + suffix;
 }
 
 }  // namespace
+
+bool is_temp_name_of(const std::string& name, const std::string& target) {
+    const std::string base = last_component(target);
+    // A long name is cut for the temporary file, and two tracks could share the cut.
+    if (base.size() > kLongestKeptName) return false;
+    const std::string prefix = "." + base + std::string(kTempMark);
+    if (name.size() != prefix.size() + kSuffixLength || !name.starts_with(prefix)) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
 
 TempFile::TempFile(TempFile&& other) noexcept
     : io_(other.io_), fd_(std::exchange(other.fd_, -1)), name_(std::exchange(other.name_, {})) {}

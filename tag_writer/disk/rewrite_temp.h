@@ -42,6 +42,11 @@ private:
     std::string name_;  // empty while the file has no name
 };
 
+// True when `name` (a name in the folder of `target`) is one that a save of
+// `target` gives its new file before the rename: left behind only by a run
+// that was killed between the two, since a run removes it otherwise.
+bool is_temp_name_of(const std::string& name, const std::string& target);
+
 // Whether the system clones whole files by path (clonefile) rather than
 // into an open file (FICLONE).
 #if defined(__APPLE__)

@@ -30,12 +30,24 @@ class Run:
         return json.loads(self.stdout)
 
 
-def run_writer(*args, user=None):
+def state_home_of(user):
+    """A state folder of `user`'s own (where its journals go when a track's
+    folder takes no new file), as its home would give it."""
+    folder = os.path.join(tempfile.gettempdir(), "corvid-state-%d" % user)
+    os.makedirs(folder, exist_ok=True)
+    if os.geteuid() == 0:
+        os.chown(folder, user, user)
+    return folder
+
+
+def run_writer(*args, user=None, group=None):
     cmd = [WRITER, *args]
+    env = None
     if user is not None:  # run as another user, to meet real permission checks as root
-        cmd = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *cmd]
+        cmd = ["setpriv", f"--reuid={user}", f"--regid={user if group is None else group}", "--clear-groups", *cmd]
+        env = dict(os.environ, XDG_STATE_HOME=state_home_of(user))
     # A hang fails the test instead of stalling the suite.
-    proc = subprocess.run(cmd, capture_output=True, stdin=subprocess.DEVNULL, timeout=120)
+    proc = subprocess.run(cmd, capture_output=True, stdin=subprocess.DEVNULL, timeout=120, env=env)
     return Run(proc)
 
 

@@ -1,9 +1,10 @@
 """End to end: every read, write, flush, truncate, rename, link and close of the
 track or of a file beside it fails in turn (EIO, and ENOSPC for the calls that
 write), for every container and every command. A run that meets a failure
-must exit 1 with one error line and leave the old bytes, or exit 0 having
-written exactly what a run without the failure writes; no run may leave a
-file behind. The failure is made by a small preloaded library (fault_shim.c,
+must exit 1 with one error line and leave the old bytes (or, after a save in
+place that could not go on, say that the next edit finishes it, which the next
+run then does), or exit 0 having written exactly what a run without the
+failure writes; no run may leave a file behind. The failure is made by a small preloaded library (fault_shim.c,
 compiled here), which fails the Nth call of one kind on a descriptor or path
 in the track's folder, so stdout and stderr are never hit."""
 import collections
@@ -30,7 +31,8 @@ COMMANDS = [
     ("set-tags", "Vinyl; Late Night, Crate"),
 ]
 WRITING = {"write", "fallocate", "copy_file_range"}
-EVERY_CALL_UP_TO = 12  # beyond this many calls of a kind, the first, the last and some between
+EVERY_CALL_UP_TO = 12
+LEFT_TO_FINISH = b"the next edit of this track finishes it"  # beyond this many calls of a kind, the first, the last and some between
 
 
 def positions(count):
@@ -91,7 +93,12 @@ def sweep(library, section, name, command, value):
                     if proc.returncode == 1:
                         if proc.stdout or proc.stderr.count(b"\n") != 1 or not proc.stderr.strip():
                             problems.append("%s: exit 1 with stdout %r, stderr %r" % (where, proc.stdout, proc.stderr))
-                        if after != original:
+                        if LEFT_TO_FINISH in proc.stderr:
+                            again = run_with(library, folder, path, command, value)
+                            after = read_bytes(path)
+                            if again.returncode != 0 or after != clean_bytes:
+                                problems.append("%s: the next run did not finish the save (%r)" % (where, again.stderr))
+                        elif after != original:
                             problems.append("%s: exit 1 but the track changed" % where)
                     elif proc.returncode == 0 and clean.returncode == 0:
                         if result_without_path(proc.stdout) != result_without_path(clean.stdout) or proc.stderr:

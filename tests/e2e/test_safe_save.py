@@ -2,8 +2,9 @@
 links, owner, permission bits and extended attributes come through; a folder the
 writer cannot add a file to, or an owner it cannot give, makes it rewrite the
 track over itself (same inode); a full disk or a kill at any moment leaves the
-old track or the new one, and no stray file. The clone path runs on a
-loop-mounted XFS file system with reflinks, where one can be made (as root)."""
+old track or the new one, and no stray file; a tag after the audio is written
+in place. A grown tag is also saved on a loop-mounted XFS file system with
+reflinks, where one can be made (as root)."""
 import errno
 import hashlib
 import os
@@ -228,51 +229,39 @@ class NeverLost(WriterTestCase):
         self.assertIn("old", outcomes, "no kill landed before the end of a save")
 
 
-@unittest.skipUnless(ROOT and shutil.which("mkfs.xfs"), "needs root and mkfs.xfs (xfsprogs)")
-class CloneOnXfs(WriterTestCase):
-    """On a file system with reflinks, a tag written after the audio costs
-    about the size of the tag, not of the file."""
-
-    def test_tag_after_the_audio_shares_the_audio_blocks(self):
-        mount = Mount(self, "-t", "xfs", "-o", "loop", image_size=400 << 20)
-        path = long_mp3(os.path.join(mount.folder, "long.mp3"), 64,
-                        tail=ape_tag_of(fixture("mpeg", "ape_only.mp3")))
-        os.sync()
-        self.assertEqual(genre_in_ape(path), ["Jazz"])
-        # Holding the old file open keeps its blocks, so the space the save
-        # takes is what it wrote, not what a copy would take.
-        with open(path, "rb") as old:
-            free_before = os.statvfs(mount.folder).f_bavail * os.statvfs(mount.folder).f_frsize
-            self.assert_success(run_writer("set-genre", path, "Deep House"), path, genre="Deep House")
-            os.sync()
-            free_after = os.statvfs(mount.folder).f_bavail * os.statvfs(mount.folder).f_frsize
-            self.assertNotEqual(os.fstat(old.fileno()).st_ino, inode(path))
-        self.assertLess(free_before - free_after, 4 << 20,
-                        "%d bytes taken: the audio was copied, not shared" % (free_before - free_after))
-        self.assertEqual(genre_in_ape(path), ["Deep House"])
-        audio = long_mp3(os.path.join(self.tmp, "audio.mp3"), 64)
-        with open(path, "rb") as f:
-            self.assertEqual(hashlib.sha256(f.read(os.path.getsize(audio))).hexdigest(), sha256(audio))
-        self.assertEqual(os.listdir(mount.folder), ["long.mp3"])
+class TagAfterTheAudio(WriterTestCase):
+    """A tag after the audio costs about the size of the tag, not of the file:
+    it is written in place (under a journal), the audio never copied."""
 
     @unittest.skipUnless(shutil.which("strace"), "needs strace")
-    def test_the_clone_is_a_reflink_of_the_whole_track(self):
-        mount = Mount(self, "-t", "xfs", "-o", "loop", image_size=400 << 20)
-        path = long_mp3(os.path.join(mount.folder, "long.mp3"), 8,
-                        tail=ape_tag_of(fixture("mpeg", "ape_only.mp3")))
+    def test_only_the_tag_and_its_journal_are_written(self):
+        path = long_mp3(os.path.join(self.tmp, "long.mp3"), 64, tail=ape_tag_of(fixture("mpeg", "ape_only.mp3")))
+        before = inode(path)
         log = os.path.join(self.tmp, "calls")
         # A sanitizer's leak check cannot run under a tracer.
         env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
         proc = subprocess.run(["strace", "-o", log, "-e", "trace=ioctl,copy_file_range,pwrite64",
-                               WRITER, "set-genre", path, "Jazz Funk"], capture_output=True, env=env)
+                               WRITER, "set-genre", path, "Deep House"], capture_output=True, env=env)
         self.assertEqual(proc.returncode, 0, proc.stderr)
         with open(log) as f:
             calls = f.read().splitlines()
-        self.assertTrue(any("FICLONE" in c and c.endswith("= 0") for c in calls), calls)
-        self.assertFalse(any(c.startswith("copy_file_range") for c in calls), calls)
-        written = sum(int(c.rsplit("= ", 1)[1]) for c in calls if c.startswith("pwrite64"))
-        self.assertLess(written, 4096, calls)
-        self.assertEqual(genre_in_ape(path), ["Jazz Funk"])
+        os.unlink(log)
+        self.assertFalse(any("FICLONE" in c for c in calls), calls)
+        written = sum(int(c.rsplit("= ", 1)[1]) for c in calls
+                      if c.startswith("pwrite64") or c.startswith("copy_file_range"))
+        self.assertLess(written, 8192, calls)
+        self.assertEqual(inode(path), before)
+        self.assertEqual(genre_in_ape(path), ["Deep House"])
+        audio = long_mp3(os.path.join(self.tmp, "audio.mp3"), 64)
+        with open(path, "rb") as f:
+            self.assertEqual(hashlib.sha256(f.read(os.path.getsize(audio))).hexdigest(), sha256(audio))
+        os.unlink(audio)
+        self.assertEqual(os.listdir(self.tmp), ["long.mp3"])
+
+
+@unittest.skipUnless(ROOT and shutil.which("mkfs.xfs"), "needs root and mkfs.xfs (xfsprogs)")
+class OnXfs(WriterTestCase):
+    """A file system with reflinks."""
 
     def test_grown_tag_at_the_front_on_xfs(self):
         mount = Mount(self, "-t", "xfs", "-o", "loop", image_size=400 << 20)

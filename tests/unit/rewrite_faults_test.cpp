@@ -29,6 +29,8 @@ struct Scenario {
 
 constexpr std::size_t kOldSize = 30000;
 constexpr std::size_t kChunk = 4096;
+// Moves in place go in several steps, some overlapping their own source.
+constexpr std::uint64_t kMoveChunk = 3000;
 
 const std::vector<Scenario>& scenarios() {
     static const std::vector<Scenario> all = {
@@ -87,7 +89,7 @@ Outcome run(const Scenario& scenario, TestIo& io) {
         EXPECT_TRUE(scenario.edit(image).has_value());
         out.new_bytes = image.read_at(0, static_cast<std::size_t>(image.size())).value();
         io.emulate_clone = scenario.emulate_clone;
-        out.route = commit_image_with(image, track, io, RewriteOptions{kChunk, scenario.force_in_place});
+        out.route = commit_image_with(image, track, io, RewriteOptions{kChunk, scenario.force_in_place, kMoveChunk});
     }
     out.now = read_file(path);
     {
@@ -160,6 +162,33 @@ TEST(RewriteFaults, ADiskThatKeepsFailingLeavesTheOldTrackOrASaveTheNextRunFinis
                 EXPECT_EQ(out.after_next, out.new_bytes);
             }
             EXPECT_EQ(out.names_after, out.names_before);
+        }
+    }
+}
+
+// A kill at any moment: from some step on, nothing the save does reaches the
+// disk any more (the step itself, if a write, half), and it cleans nothing
+// up. The next run finds the track old or new, and new whenever the save
+// had sealed its journal; nothing is left in the folder.
+TEST(RewriteFaults, AKillAtAnyStepLeavesTheOldTrackOrTheNewOneAfterTheNextRun) {
+    for (const auto& scenario : scenarios()) {
+        TestIo dry;
+        ASSERT_TRUE(run(scenario, dry).route.has_value());
+        int finished = 0;
+        for (int step = 1; step <= dry.steps; ++step) {
+            SCOPED_TRACE(std::string(scenario.name) + ", killed at step " + std::to_string(step));
+            TestIo io;
+            io.fail_at = step;
+            io.keep_failing = true;
+            io.tear_writes = true;
+            Outcome out = run(scenario, io);
+            if (!io.injected) break;
+            EXPECT_TRUE(out.after_next == out.old_bytes || out.after_next == out.new_bytes);
+            finished += out.finished_by_next;
+            EXPECT_EQ(out.names_after, out.names_before);
+        }
+        if (std::string(scenario.name).starts_with("in place") || std::string(scenario.name).starts_with("hard")) {
+            EXPECT_GT(finished, 0) << scenario.name;
         }
     }
 }

@@ -35,6 +35,9 @@ public:
     int fail_at = 0;
     int fail_errno = EIO;
     bool keep_failing = false;
+    // The failing write puts down its first half before it fails: a write
+    // cut short by a kill or a power cut.
+    bool tear_writes = false;
     // Calls that always fail with the given error.
     std::map<std::string, int> refuse;
     std::optional<bool> folder_writable;
@@ -62,7 +65,10 @@ public:
         return inner_.read(fd, into, n, offset);
     }
     Result<void> write(int fd, const std::uint8_t* data, std::size_t n, std::uint64_t offset) override {
-        TW_CHECK(step("write"));
+        if (auto stepped = step("write"); !stepped) {
+            if (tear_writes && steps == fail_at) (void)inner_.write(fd, data, n / 2, offset);
+            return stepped;
+        }
         largest_write = std::max(largest_write, n);
         bytes_written += n;
         return inner_.write(fd, data, n, offset);
@@ -177,6 +183,14 @@ public:
     Result<void> link_unnamed(int fd, const std::string& path) override {
         TW_CHECK(step("link_unnamed"));
         return inner_.link_unnamed(fd, path);
+    }
+    Result<void> remove(const std::string& path) override {
+        TW_CHECK(step("remove"));
+        return inner_.remove(path);
+    }
+    Result<void> make_folders(const std::string& dir) override {
+        TW_CHECK(step("make_folders"));
+        return inner_.make_folders(dir);
     }
     Result<void> rename(const std::string& from, const std::string& to) override {
         TW_CHECK(step("rename"));

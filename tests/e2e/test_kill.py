@@ -1,0 +1,160 @@
+"""End to end: `kill -9` at many moments of saves on every route. A save in
+place leaves a journal that the next run finishes, whatever command it runs;
+a save through a new file renames it over the track in one step. So after
+the next run of the same edit the track is exactly the edited track, the
+audio byte for byte, and the format's own tool finds it sound; nothing is
+left beside it.
+
+Routes: a new file renamed over the track; a clone (XFS with reflinks, root
+only); in place because of a second hard link (the audio moves, and an edit
+that fits its room); in place because the writer is a group member who does
+not own the track and cannot give a new file its owner (root only)."""
+import os
+import random
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+from harness import WriterTestCase, WRITER, state_home_of
+from test_safe_save import Mount, long_mp3, sha256
+
+ROOT = os.geteuid() == 0
+# The group-shared library: the owner, the group, and the server, a member of the group.
+LIBRARY_OWNER, LIBRARY_GROUP, SERVER = 4242, 4243, 4244
+
+
+def noise_flac(path, seconds, seed):
+    """A FLAC file of `seconds` of stereo noise (it hardly compresses), made by flac."""
+    rng = random.Random(seed)
+    raw = rng.randbytes(seconds * 44100 * 4)
+    subprocess.run(["flac", "-0", "--silent", "--force-raw-format", "--endian=little", "--sign=signed",
+                    "--channels=2", "--bps=16", "--sample-rate=44100", "-o", path, "-"],
+                   input=raw, check=True)
+    return path
+
+
+def flac_is_sound(path):
+    return subprocess.run(["flac", "-t", "--silent", path], capture_output=True).returncode == 0
+
+
+class KillOnEveryRoute(WriterTestCase):
+    attempts = 10
+
+    def kill_sweep(self, source, path, args, user=None, prepare=None, sound=None):
+        """Times a clean run of `args` on a copy of `source` at `path`, then kills
+        runs at random moments up to a little past that time; after each, the
+        same edit run again must give exactly the cleanly edited track."""
+        prefix = ["setpriv", f"--reuid={user}", f"--regid={LIBRARY_GROUP}", "--clear-groups"] if user else []
+        command = prefix + [WRITER, *args]
+
+        def fresh():
+            shutil.copyfile(source, path)
+            if prepare:
+                prepare(path)
+
+        env = dict(os.environ, XDG_STATE_HOME=state_home_of(user)) if user else None
+
+        def run():
+            return subprocess.run(command, capture_output=True, stdin=subprocess.DEVNULL, timeout=300, env=env)
+
+        fresh()
+        started = time.monotonic()
+        clean = run()
+        took = time.monotonic() - started
+        self.assertEqual(clean.returncode, 0, clean.stderr)
+        new = sha256(path)
+        self.assertNotEqual(new, sha256(source))
+        rng = random.Random(len(path) + len(args))
+        killed_mid_save = 0
+        for attempt in range(self.attempts):
+            fresh()
+            proc = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                    stdin=subprocess.DEVNULL, env=env)
+            time.sleep(rng.uniform(0.002, took * 1.1))
+            proc.send_signal(signal.SIGKILL)
+            status = proc.wait()
+            killed_mid_save += status != 0 and sha256(path) not in (sha256(source), new)
+            again = run()
+            with self.subTest(attempt=attempt, killed_status=status):
+                self.assertEqual(again.returncode, 0, again.stderr)
+                self.assertEqual(sha256(path), new)
+                if sound:
+                    self.assertTrue(sound(path))
+                self.assertEqual(sorted(os.listdir(os.path.dirname(path))), sorted(self.expected_names(path)))
+        return killed_mid_save
+
+    def expected_names(self, path):
+        return [os.path.basename(path)] + getattr(self, "extra_names", [])
+
+    def test_new_file_renamed_over_the_track(self):
+        source = long_mp3(os.path.join(self.tmp, "source.bin"), 48)
+        folder = os.path.join(self.tmp, "work")
+        os.mkdir(folder)
+        path = os.path.join(folder, "long.mp3")
+        self.kill_sweep(source, path, ["set-rating", path, "4"])
+
+    def test_in_place_with_a_hard_link_moving_the_audio(self):
+        source = noise_flac(os.path.join(self.tmp, "source.flac"), 300, seed=1)
+        folder = os.path.join(self.tmp, "work")
+        os.mkdir(folder)
+        path = os.path.join(folder, "long.flac")
+        other = os.path.join(self.tmp, "other-name.flac")
+        keywords = ", ".join("keyword %d" % i for i in range(1500))  # past any padding: the audio moves
+
+        def link(p):
+            if os.path.exists(other):
+                os.unlink(other)
+            os.link(p, other)
+
+        mid = self.kill_sweep(source, path, ["set-tags", path, keywords], prepare=link, sound=flac_is_sound)
+        self.assertGreater(mid, 0, "no kill landed while the audio was moving")
+
+    def test_in_place_with_a_hard_link_an_edit_that_fits(self):
+        source = noise_flac(os.path.join(self.tmp, "source.flac"), 60, seed=2)
+        folder = os.path.join(self.tmp, "work")
+        os.mkdir(folder)
+        path = os.path.join(folder, "a.flac")
+        other = os.path.join(self.tmp, "other-name.flac")
+
+        def link(p):
+            if os.path.exists(other):
+                os.unlink(other)
+            os.link(p, other)
+
+        self.kill_sweep(source, path, ["set-genre", path, "Jazz"], prepare=link, sound=flac_is_sound)
+
+    @unittest.skipUnless(ROOT, "needs root to make a library of another owner")
+    def test_in_place_as_a_group_member_who_does_not_own_the_track(self):
+        source = noise_flac(os.path.join(self.tmp, "source.flac"), 300, seed=3)
+        folder = os.path.join(self.tmp, "library")
+        os.mkdir(folder)
+        os.chown(self.tmp, LIBRARY_OWNER, LIBRARY_GROUP)
+        os.chmod(self.tmp, 0o755)
+        os.chown(folder, LIBRARY_OWNER, LIBRARY_GROUP)
+        os.chmod(folder, 0o2775)
+        path = os.path.join(folder, "long.flac")
+        keywords = ", ".join("keyword %d" % i for i in range(1500))
+
+        def share(p):
+            os.chown(p, LIBRARY_OWNER, LIBRARY_GROUP)
+            os.chmod(p, 0o664)
+
+        mid = self.kill_sweep(source, path, ["set-tags", path, keywords], user=SERVER, prepare=share,
+                              sound=flac_is_sound)
+        self.assertGreater(mid, 0, "no kill landed while the audio was moving")
+        self.assertEqual(os.stat(path).st_uid, LIBRARY_OWNER)
+
+    @unittest.skipUnless(ROOT and shutil.which("mkfs.xfs"), "needs root and mkfs.xfs (xfsprogs)")
+    def test_on_a_file_system_with_reflinks(self):
+        mount = Mount(self, "-t", "xfs", "-o", "loop", image_size=400 << 20)
+        source = noise_flac(os.path.join(self.tmp, "source.flac"), 120, seed=4)
+        path = os.path.join(mount.folder, "a.flac")
+        keywords = ", ".join("keyword %d" % i for i in range(1500))
+        self.kill_sweep(source, path, ["set-tags", path, keywords], sound=flac_is_sound)
+
+
+if __name__ == "__main__":
+    unittest.main()
