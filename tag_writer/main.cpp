@@ -1,40 +1,76 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <span>
 #include <string>
 
 #include "arguments.h"
 #include "commands/commands.h"
+#include "core/error.h"
+#include "core/messages.h"
+#include "core/text.h"
 #include "usage.h"
 
 namespace {
 
-// One write of the whole line, so the host never sees half of it.
-void write_line(int fd, const std::string& line) {
+// One write of the whole line, so the host never sees half of it; the
+// errno of a failed write, or 0.
+int write_line(int fd, const std::string& line) {
     std::size_t done = 0;
     while (done < line.size()) {
         ssize_t n = ::write(fd, line.data() + done, line.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
         done += static_cast<std::size_t>(n);
     }
+    return 0;
+}
+
+int print_error(const tw::Error& error) {
+    (void)write_line(STDERR_FILENO, tw::escape_control_characters(error.render()) + "\n");
+    return 1;
+}
+
+// A standard stream the host closed would otherwise be the number the next
+// open gets: the track would then take the result line. Each closed one is
+// held by /dev/null instead; true when standard output was closed.
+bool hold_closed_standard_streams() {
+    bool output_closed = false;
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        output_closed = output_closed || fd == STDOUT_FILENO;
+        const int held = ::open("/dev/null", O_RDWR);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+    return output_closed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool output_closed = hold_closed_standard_streams();
+    // A reader that went away is an error to report, not a reason to die mid-run.
+    std::signal(SIGPIPE, SIG_IGN);
     const std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc));
+    // Nobody would learn what an edit did: none is made.
+    if (output_closed) return print_error(tw::Error::with_context(tw::kResultNotWritten, tw::Error::from_errno(EBADF)));
     if (auto text = tw::help_or_version(arguments)) {
-        write_line(STDOUT_FILENO, *text);
+        if (int err = write_line(STDOUT_FILENO, *text)) {
+            return print_error(tw::Error::with_context(tw::kResultNotWritten, tw::Error::from_errno(err)));
+        }
         return 0;
     }
     tw::Arguments args(arguments);
     auto result = tw::run_command(args);
-    if (!result) {
-        write_line(STDERR_FILENO, result.error().render() + "\n");
-        return 1;
+    if (!result) return print_error(result.error());
+    if (int err = write_line(STDOUT_FILENO, tw::render_json(*result) + "\n")) {
+        return print_error(tw::Error::with_context(tw::kResultNotWritten, tw::Error::from_errno(err)));
     }
-    write_line(STDOUT_FILENO, tw::render_json(*result) + "\n");
     return 0;
 }

@@ -41,6 +41,9 @@ inline std::string unable_to_open_text(std::string_view path) {
     return "Unable to open " + std::string(path) + " for writing";
 }
 
+// --- The result line ------------------------------------------------------------
+inline constexpr const char* kResultNotWritten = "Unable to write the result line to standard output";
+
 // --- Saving: the disk engine -------------------------------------------------
 inline constexpr const char* kTrackChanged = "The track changed while it was saved";
 inline constexpr const char* kRestoreFailed = "The track could not be restored after a failed save";

@@ -181,4 +181,32 @@ Bytes utf8_to_utf16(std::string_view text, bool big_endian) {
     return out;
 }
 
+std::string escape_control_characters(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        const std::optional<char32_t> c = decode_utf8(text, pos);
+        if (!c) {
+            out.push_back(text[pos++]);
+            continue;
+        }
+        if (*c == U'\n') {
+            out += "\\n";
+        } else if (*c == U'\r') {
+            out += "\\r";
+        } else if (*c == U'\t') {
+            out += "\\t";
+        } else if (*c < 0x20 || (*c >= 0x7F && *c <= 0x9F)) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\u00";
+            out.push_back(kHex[(*c >> 4) & 0xF]);
+            out.push_back(kHex[*c & 0xF]);
+        } else {
+            out.append(text.substr(start, pos - start));
+        }
+    }
+    return out;
+}
+
 }  // namespace tw

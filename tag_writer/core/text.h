@@ -11,6 +11,12 @@ namespace tw {
 
 bool is_valid_utf8(std::string_view text);
 
+// The text with every control character (U+0000 to U+001F, U+007F to U+009F)
+// written as an escape: \n, \r and \t, the others as \u00XX. What a path
+// holds can then neither break a line that must stay one line nor drive a
+// terminal. Bytes that are not UTF-8 are left as they are.
+std::string escape_control_characters(std::string_view text);
+
 // Removes characters with the Unicode White_Space property from both ends.
 std::string_view trim_unicode_space(std::string_view text);
 bool is_unicode_space(char32_t c);

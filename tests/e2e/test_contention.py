@@ -262,14 +262,19 @@ class ALockHeldElsewhere(WriterTestCase):
         return fd
 
     def test_a_run_that_never_gets_the_lock_fails_and_leaves_the_track(self):
-        path = self.copy(fixture("mpeg", "id3v24.mp3"))
-        before = read_bytes(path)
-        self.hold_lock(path)
-        run = subprocess.run([WRITER, "set-genre", path, "Waited"], capture_output=True, stdin=subprocess.DEVNULL,
-                             timeout=60)
-        self.assertEqual((run.returncode, run.stdout), (1, b""), run.stderr)
-        self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
-        self.assertEqual(read_bytes(path), before)
+        # One text on every road, whether it opens the track to read or to write.
+        paths = [self.copy(fixture(section, name)) for section, name in TAGGED_TRACKS]
+        before = {path: read_bytes(path) for path in paths}
+        for path in paths:
+            self.hold_lock(path)
+        runs = [subprocess.Popen([WRITER, "set-genre", path, "Waited"], stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, stdin=subprocess.DEVNULL) for path in paths]
+        for path, proc in zip(paths, runs):
+            stdout, stderr = proc.communicate(timeout=60)
+            with self.subTest(track=os.path.basename(path)):
+                self.assertEqual((proc.returncode, stdout), (1, b""), stderr)
+                self.assertEqual(stderr.decode(), "Timed out waiting for another edit of %s to finish\n" % path)
+                self.assertEqual(read_bytes(path), before[path])
         self.assert_no_leftovers()
 
     def test_a_run_waits_for_the_lock_and_edits_the_track_that_replaced_the_locked_one(self):

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/error.h"
+#include "core/text.h"
 #include "write_result.h"
 
 namespace tw {
@@ -33,6 +34,16 @@ TEST(ErrorLine, JoinsTheChainOutermostFirst) {
     EXPECT_EQ(outer.render(), "Unable to open /music/a.m4a for writing: Permission denied (os error 13)");
     Error top = Error::with_context("Top", outer);
     EXPECT_EQ(top.render(), "Top: Unable to open /music/a.m4a for writing: Permission denied (os error 13)");
+}
+
+TEST(ErrorLine, ControlCharactersAreEscapedAndTheRestKept) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/m/a\nb\rc\td.mp3", "/m/a\\nb\\rc\\td.mp3"},
+        {"/m/\x1b[31mred\x7f\x01", "/m/\\u001b[31mred\\u007f\\u0001"},
+        {"/m/\xC2\x9B" "2J \xC3\xA9 \\ \"q\"", "/m/\\u009b2J \xC3\xA9 \\ \"q\""},  // C1 CSI; é, \ and " kept
+        {"/m/\xFF\xFE", "/m/\xFF\xFE"},                                      // not UTF-8: as it was
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(escape_control_characters(text), expected) << text;
 }
 
 }  // namespace
