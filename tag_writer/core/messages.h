@@ -46,6 +46,7 @@ inline constexpr const char* kResultNotWritten = "Unable to write the result lin
 
 // --- Saving: the disk engine -------------------------------------------------
 inline constexpr const char* kTrackChanged = "The track changed while it was saved";
+inline constexpr const char* kTrackBeingWritten = "Another program is writing the track; nothing was saved";
 inline constexpr const char* kRestoreFailed = "The track could not be restored after a failed save";
 // The journal of an in-place save (disk/journal.h).
 inline std::string journal_unwritable_text(std::string_view path) {

@@ -33,6 +33,11 @@ namespace tw {
 // `track` describes the old file, which no name leads to any more.
 Result<void> commit_image(const FileImage& image, const FileSource& track);
 
+// Fails with kTrackBeingWritten when another program has the track open for
+// writing (a download or a rip still going), where the system can tell.
+// `track` must be read-only, and no handle of this run open for writing.
+Result<void> refuse_if_written_elsewhere(const FileSource& track);
+
 // Finishes a save in place that an earlier run left half-done on `track`
 // (held locked); true when there was one. Run before the track is read.
 Result<bool> finish_interrupted_save(const FileSource& track);

@@ -101,6 +101,11 @@ public:
     // regular file this process's user owns, not following a link.
     virtual Result<std::vector<std::string>> folder_names(const std::string& dir) = 0;
     virtual bool is_own_regular_file(const std::string& path) = 0;
+    // True when another process has the file open for writing, where the
+    // system can tell (a Linux lease, on a file this user owns); false where
+    // it cannot. `fd` must be open read-only, and this process must hold no
+    // descriptor of the file open for writing.
+    virtual bool written_elsewhere(int fd) = 0;
 };
 
 // The real system calls.
@@ -168,6 +173,7 @@ public:
         return inner_.folder_names(dir);
     }
     bool is_own_regular_file(const std::string& path) override { return inner_.is_own_regular_file(path); }
+    bool written_elsewhere(int fd) override { return inner_.written_elsewhere(fd); }
 
 protected:
     RewriteIo& inner_;

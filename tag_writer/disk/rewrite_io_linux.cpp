@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string_view>
 
 #include "disk/rewrite_io_posix.h"
@@ -51,6 +52,22 @@ public:
             if (means_unsupported(errno) || errno == EBADF) return std::optional<std::uint64_t>();
             return fail(last_os_error());
         }
+    }
+
+    // A read lease is granted only while nobody has the file open for
+    // writing; it is given back at once. Breaking it would signal this
+    // process with SIGIO, whose default is to end it: that signal is ignored
+    // (nothing here uses it).
+    bool written_elsewhere(int fd) override {
+        struct sigaction current {};
+        if (::sigaction(SIGIO, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+            (void)std::signal(SIGIO, SIG_IGN);
+        }
+        if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+            (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
+            return false;
+        }
+        return errno == EAGAIN;  // EACCES: not this user's file; EINVAL: no leases here
     }
 
     Result<bool> clone_file(int from, int to) override {

@@ -54,6 +54,7 @@ public:
     Result<void> make_folders(const std::string& dir) override;
     Result<std::vector<std::string>> folder_names(const std::string& dir) override;
     bool is_own_regular_file(const std::string& path) override;
+    bool written_elsewhere(int) override { return false; }
 };
 
 // The error of the last failed call.

@@ -15,18 +15,31 @@ Result<void> edit_track(const std::string& path, const EditRequest& request) {
     const RoadRow row = road_row_for_path(path);
     const RoadOpening& opening = road_opening(road_of(row, request));
 
-    // This handle, and with it the track's lock, stays open until the save is done.
-    auto opened = FileSource::open_locked(path, opening.mode);
-    // A run that holds the track too long is not a failure to open it: one text on every road.
-    if (!opened && opening.names_open_failure && opened.error().kind != ErrorKind::lock) {
-        return fail(unable_to_open(path, opened.error()));
+    auto name_failure = [&](const Error& error) {
+        // A run that holds the track too long is not a failure to open it: one text on every road.
+        if (opening.names_open_failure && error.kind != ErrorKind::lock) return unable_to_open(path, error);
+        return error;
+    };
+    // A road that needs the right to write before it reads finds out now; the
+    // handle closes at once. The run holds no handle open for writing until
+    // the save, so that it can tell whether another program has one.
+    if (opening.mode == FileSource::Mode::read_write) {
+        if (auto writable = FileSource::open(path, FileSource::Mode::read_write); !writable) {
+            return fail(name_failure(writable.error()));
+        }
     }
-    FileSource source = TW_TRY(std::move(opened));
+    // This handle, and with it the track's lock, stays open until the save is done.
+    auto opened = FileSource::open_locked(path, FileSource::Mode::read_only);
+    if (!opened) return fail(name_failure(opened.error()));
+    FileSource source = std::move(*opened);
     // A save in place that a killed run left half-done is finished first.
     if (TW_TRY(finish_interrupted_save(source))) TW_CHECK(source.refresh());
 
     const FileImage image = TW_TRY(plan_edit(source, row, request));
-    if (!opening.opens_again_to_save) return commit_image(image, source);
+    if (source.read_failure()) return fail(*source.read_failure());
+    if (image.unchanged()) return {};
+    // A download or a rip still writing the track: what was read is not all of it.
+    TW_CHECK(refuse_if_written_elsewhere(source));
     const FileSource track = TW_TRY(source.open_again(FileSource::Mode::read_write));
     return commit_image(image, track);
 }

@@ -29,13 +29,11 @@ constexpr std::array kRoadTable = {
     RoadRow{"wv", R::generic, C::wavpack},
 };
 
-// The MPEG road writes through the handle it read with; the MP4 road reads
-// through one read-write handle and saves through another; the comment and
-// generic roads read through a read-only handle, so that a track this run may
-// not write is still read (and refused for its content first).
-constexpr RoadOpening kMpegOpening{FileSource::Mode::read_write, true, false};
-constexpr RoadOpening kMp4Opening{FileSource::Mode::read_write, true, true};
-constexpr RoadOpening kReadFirstOpening{FileSource::Mode::read_only, false, true};
+// The MPEG and MP4 roads refuse a track they may not write before reading
+// it; the comment and generic roads read it first, so that a track this run
+// may not write is still read (and refused for its content first).
+constexpr RoadOpening kWriteFirstOpening{FileSource::Mode::read_write, true};
+constexpr RoadOpening kReadFirstOpening{FileSource::Mode::read_only, false};
 
 }  // namespace
 
@@ -50,8 +48,8 @@ RoadRow road_row_for_path(std::string_view path) {
 
 const RoadOpening& road_opening(Road road) {
     switch (road) {
-        case Road::mpeg_id3v2: return kMpegOpening;
-        case Road::mp4_items: return kMp4Opening;
+        case Road::mpeg_id3v2: return kWriteFirstOpening;
+        case Road::mp4_items: return kWriteFirstOpening;
         case Road::vorbis_comments:
         case Road::generic: return kReadFirstOpening;
     }

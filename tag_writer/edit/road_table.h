@@ -36,15 +36,16 @@ std::span<const RoadRow> road_table();
 // once the track is open).
 RoadRow road_row_for_path(std::string_view path);
 
-// How a road opens the track. Every road opens it once, locked (the lock
-// holds until the save is done). `names_open_failure`: the failure to open
-// reads "Unable to open PATH for writing: ..." rather than the bare system
-// error. `opens_again_to_save`: the save goes through a second handle, opened
-// for reading and writing after the edit is planned (its failure is bare).
+// How a road opens the track. Every road reads it through one read-only
+// handle, locked (the lock holds until the save is done), and saves through a
+// second handle, opened for reading and writing after the edit is planned
+// (its failure is bare). `mode` read_write: the road first makes sure the
+// track can be opened for writing, before it reads. `names_open_failure`: the
+// failure to open reads "Unable to open PATH for writing: ..." rather than
+// the bare system error.
 struct RoadOpening {
     FileSource::Mode mode;
     bool names_open_failure;
-    bool opens_again_to_save;
 };
 
 const RoadOpening& road_opening(Road road);

@@ -229,6 +229,30 @@ class NeverLost(WriterTestCase):
         self.assertIn("old", outcomes, "no kill landed before the end of a save")
 
 
+class AnotherWriter(WriterTestCase):
+    """A track that another program still has open for writing (a download or
+    a rip into the library) is not saved over: the run fails with one line,
+    the other program's bytes all arrive. (Where the system can tell: a lease
+    on a track this user owns; as root, any track.)"""
+
+    def test_a_track_still_being_written_is_left_to_its_writer(self):
+        whole = read_bytes(long_mp3(os.path.join(self.tmp, "whole.bin"), 4))
+        path = os.path.join(self.tmp, "download.mp3")
+        with open(path, "wb") as download:
+            download.write(whole[:len(whole) // 3])
+            download.flush()
+            before = read_bytes(path)
+            run = run_writer("set-genre", path, "Jazz")
+            self.assertEqual((run.status, run.stdout), (1, b""))
+            self.assertEqual(run.stderr.decode(), "Another program is writing the track; nothing was saved\n")
+            self.assertEqual(read_bytes(path), before)
+            download.write(whole[len(whole) // 3:])
+        self.assertEqual(read_bytes(path), whole)
+        # Once the writer is done, the edit goes through.
+        self.assert_success(run_writer("set-genre", path, "Jazz"), path, genre="Jazz")
+        self.assertEqual(sorted(os.listdir(self.tmp)), ["download.mp3", "whole.bin"])
+
+
 class TagAfterTheAudio(WriterTestCase):
     """A tag after the audio costs about the size of the tag, not of the file:
     it is written in place (under a journal), the audio never copied."""

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "disk/rewrite_route.h"
 #include "rewrite_test_io.h"
 
@@ -265,20 +269,50 @@ TEST(RewriteRoutes, FallsBackToInPlaceWhereARenameWouldLoseSomething) {
     }
 }
 
+// Another program wrote to the track between the read and the save, or put
+// another file in its place: its work stays, the save fails and writes nothing.
 TEST(RewriteRoutes, ATrackChangedSinceItWasReadIsNotTouched) {
-    ScratchFolder folder;
-    const std::string path = folder.file("a.mp3");
-    write_file(path, pattern_bytes(1000, 12));
-    auto track = FileSource::open(path, FileSource::Mode::read_write).value();
-    FileImage image(track);
-    ASSERT_TRUE(image.splice(0, 10, pattern_bytes(50, 13)));
-    write_file(path, pattern_bytes(900, 14));  // another program rewrote it meanwhile
-    TestIo io;
-    auto route = commit_image_with(image, track, io);
-    ASSERT_FALSE(route.has_value());
-    EXPECT_EQ(route.error().render(), "The track changed while it was saved");
-    EXPECT_EQ(read_file(path), pattern_bytes(900, 14));
-    EXPECT_EQ(io.count("write"), 0);
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> meanwhile;
+    };
+    const std::vector<Case> cases = {
+        {"rewritten shorter", [](const std::string& p) { write_file(p, pattern_bytes(900, 14)); }},
+        {"a tag edited in place, same length",
+         [](const std::string& p) {
+             std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(3);
+             f.put('X');
+         }},
+        {"still growing", [](const std::string& p) { std::ofstream(p, std::ios::app | std::ios::binary) << "more"; }},
+        {"replaced by a rename",
+         [](const std::string& p) {
+             write_file(p + ".new", pattern_bytes(1000, 15));
+             ASSERT_EQ(::rename((p + ".new").c_str(), p.c_str()), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        for (Edit edit : {Edit::same_length, Edit::grow_front, Edit::tag_at_end}) {
+            SCOPED_TRACE(std::string(c.what) + " / edit " + std::to_string(static_cast<int>(edit)));
+            ScratchFolder folder;
+            const std::string path = folder.file("a.mp3");
+            write_file(path, pattern_bytes(1000, 12));
+            auto track = FileSource::open(path, FileSource::Mode::read_write).value();
+            FileImage image(track);
+            ASSERT_TRUE(apply(image, edit).has_value());
+            // Times on some file systems are coarse: a change in the same tick must still show.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            c.meanwhile(path);
+            const Bytes theirs = read_file(path);
+            TestIo io;
+            auto route = commit_image_with(image, track, io);
+            ASSERT_FALSE(route.has_value());
+            EXPECT_EQ(route.error().render(), "The track changed while it was saved");
+            EXPECT_EQ(read_file(path), theirs);
+            EXPECT_EQ(io.count("write") + io.count("rename"), 0);
+            EXPECT_EQ(folder.names(), std::set<std::string>{"a.mp3"});
+        }
+    }
 }
 
 }  // namespace
