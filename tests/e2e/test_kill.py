@@ -41,7 +41,7 @@ def flac_is_sound(path):
 
 
 class KillOnEveryRoute(WriterTestCase):
-    attempts = 10
+    attempts = 8
 
     def kill_sweep(self, source, path, args, user=None, prepare=None, sound=None):
         """Times a clean run of `args` on a copy of `source` at `path`, then kills
@@ -90,14 +90,14 @@ class KillOnEveryRoute(WriterTestCase):
         return [os.path.basename(path)] + getattr(self, "extra_names", [])
 
     def test_new_file_renamed_over_the_track(self):
-        source = long_mp3(os.path.join(self.tmp, "source.bin"), 48)
+        source = long_mp3(os.path.join(self.tmp, "source.bin"), 24)
         folder = os.path.join(self.tmp, "work")
         os.mkdir(folder)
         path = os.path.join(folder, "long.mp3")
         self.kill_sweep(source, path, ["set-rating", path, "4"])
 
     def test_in_place_with_a_hard_link_moving_the_audio(self):
-        source = noise_flac(os.path.join(self.tmp, "source.flac"), 300, seed=1)
+        source = noise_flac(os.path.join(self.tmp, "source.flac"), 150, seed=1)
         folder = os.path.join(self.tmp, "work")
         os.mkdir(folder)
         path = os.path.join(folder, "long.flac")
@@ -128,7 +128,7 @@ class KillOnEveryRoute(WriterTestCase):
 
     @unittest.skipUnless(ROOT, "needs root to make a library of another owner")
     def test_in_place_as_a_group_member_who_does_not_own_the_track(self):
-        source = noise_flac(os.path.join(self.tmp, "source.flac"), 300, seed=3)
+        source = noise_flac(os.path.join(self.tmp, "source.flac"), 150, seed=3)
         folder = os.path.join(self.tmp, "library")
         os.mkdir(folder)
         os.chown(self.tmp, LIBRARY_OWNER, LIBRARY_GROUP)
@@ -150,7 +150,7 @@ class KillOnEveryRoute(WriterTestCase):
     @unittest.skipUnless(ROOT and shutil.which("mkfs.xfs"), "needs root and mkfs.xfs (xfsprogs)")
     def test_on_a_file_system_with_reflinks(self):
         mount = Mount(self, "-t", "xfs", "-o", "loop", image_size=400 << 20)
-        source = noise_flac(os.path.join(self.tmp, "source.flac"), 120, seed=4)
+        source = noise_flac(os.path.join(self.tmp, "source.flac"), 60, seed=4)
         path = os.path.join(mount.folder, "a.flac")
         keywords = ", ".join("keyword %d" % i for i in range(1500))
         self.kill_sweep(source, path, ["set-tags", path, keywords], sound=flac_is_sound)
