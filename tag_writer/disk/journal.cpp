@@ -229,7 +229,7 @@ Result<void> carry_out_journaled(const JournaledChange& change, const FileImage&
     header.birth_ns = status.birth_ns;
     header.old_size = status.size;
     header.new_size = change.new_size;
-    header.chunk = std::max<std::uint64_t>(settings.move_chunk, 1);
+    header.chunk = std::clamp<std::uint64_t>(settings.move_chunk, 1, std::uint64_t{1} << 30);
     header.steps = change.steps;
     header.data_offset = journal_steps_end(header.steps.size());
     std::uint64_t data_length = 0;

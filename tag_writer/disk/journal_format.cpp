@@ -14,6 +14,8 @@ constexpr char kProgressMagic[8] = {'C', 'V', 'J', 'P', 'R', 'G', '0', '1'};
 // The most steps a header may name: far more than any save makes, and small
 // enough that a damaged count cannot ask for an absurd read.
 constexpr std::uint64_t kMostSteps = 1u << 20;
+// The largest move chunk, and so the largest slot.
+constexpr std::uint64_t kLargestChunk = std::uint64_t{1} << 30;
 
 std::uint64_t fnv1a(ByteView bytes) {
     std::uint64_t hash = 0xcbf29ce484222325ull;
@@ -38,6 +40,25 @@ std::uint64_t header_checksum(ByteView header_bytes) {
     std::uint64_t hash = fnv1a(header_bytes.first(first));
     if (header_bytes.size() > kJournalStepsOffset) hash ^= fnv1a(header_bytes.subspan(kJournalStepsOffset)) * 31;
     return hash;
+}
+
+// A step of a journal that this program wrote stays within the track's two
+// lengths and the journal's data; a journal that says otherwise is damaged.
+bool step_fits(const JournalHeader& header, const JournalStep& step) {
+    const std::uint64_t track_end = std::max(header.old_size, header.new_size);
+    auto within = [](std::uint64_t at, std::uint64_t length, std::uint64_t end) {
+        return at <= end && length <= end - at;
+    };
+    switch (step.kind) {
+        case JournalStep::Kind::move:
+            return within(step.from, step.length, track_end) && within(step.to, step.length, track_end);
+        case JournalStep::Kind::write:
+            return within(step.from, step.length, header.slot_offset - header.data_offset) &&
+                   within(step.to, step.length, track_end);
+        case JournalStep::Kind::set_length:
+            return step.length == header.old_size || step.length == header.new_size;
+    }
+    return false;
 }
 
 }  // namespace
@@ -85,7 +106,7 @@ std::optional<JournalHeader> decode_journal_header(ByteView bytes) {
         if (!value) return std::nullopt;
         *field = *value;
     }
-    if (count > kMostSteps || header.chunk == 0) return std::nullopt;
+    if (count > kMostSteps || header.chunk == 0 || header.chunk > kLargestChunk) return std::nullopt;
     if (header.data_offset < journal_steps_end(count) || header.slot_offset < header.data_offset) return std::nullopt;
     if (!in.seek(kJournalStepsOffset)) return std::nullopt;
     for (std::uint64_t i = 0; i < count; ++i) {
@@ -100,6 +121,7 @@ std::optional<JournalHeader> decode_journal_header(ByteView bytes) {
         step.from = *from;
         step.to = *to;
         step.length = *length;
+        if (!step_fits(header, step)) return std::nullopt;
         header.steps.push_back(step);
     }
     return header;
