@@ -96,11 +96,19 @@ def make_tracks(folder):
 def tag_with_mutagen(path):
     """The genre "Jazz", written as another tagger writes it (with its padding)."""
     import mutagen
+    import mutagen.aiff
+    import mutagen.flac
+    import mutagen.mp3
+    import mutagen.mp4
+    import mutagen.oggopus
+    import mutagen.oggvorbis
+    import mutagen.wave
     from mutagen.apev2 import APEv2
     from mutagen.id3 import ID3, TCON
-    name = os.path.basename(path)
+    name = os.path.basename(path).removesuffix(".part")
     if name.endswith((".mp3", ".wav", ".aiff")):
-        audio = mutagen.File(path)
+        kind = {"mp3": mutagen.mp3.MP3, "wav": mutagen.wave.WAVE, "aiff": mutagen.aiff.AIFF}[name.rsplit(".", 1)[1]]
+        audio = kind(path)
         if audio.tags is None:
             audio.add_tags()
         audio.tags.add(TCON(encoding=3, text=["Jazz"]))
@@ -110,11 +118,12 @@ def tag_with_mutagen(path):
         tag["Genre"] = "Jazz"
         tag.save(path)
     elif name.endswith(".m4a"):
-        audio = mutagen.File(path)
+        audio = mutagen.mp4.MP4(path)
         audio["\xa9gen"] = ["Jazz"]
         audio.save()
     else:
-        audio = mutagen.File(path)
+        kind = {"flac": mutagen.flac.FLAC, "ogg": mutagen.oggvorbis.OggVorbis, "opus": mutagen.oggopus.OggOpus}
+        audio = kind[name.rsplit(".", 1)[1]](path)
         audio["GENRE"] = ["Jazz"]
         audio.save()
 
