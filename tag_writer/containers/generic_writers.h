@@ -18,7 +18,8 @@ Result<void> write_wav_info_generic(FileImage& image, const GenericTag& tag);
 Result<void> write_aiff_text_generic(FileImage& image, const GenericTag& tag);
 
 // The ID3v2 tag of WAV and AIFF files, as an "ID3 " chunk at the end of the
-// file in place of the first ID3v2 chunk (a tag without frames removes it).
+// file in place of the first ID3v2 chunk (a tag without frames removes it),
+// of that chunk's size when the frames fit in it.
 // Readers take the first ID3v2 chunk for the file's tag, so any further ID3v2
 // chunks (other taggers leave "ID3 " and "id3 " side by side) are moved, as
 // they are, behind the new one; then even a tag without frames is written,

@@ -6,7 +6,6 @@
 #include "generic/ape_mapping.h"
 #include "generic/id3v1_mapping.h"
 #include "generic/id3v2_mapping.h"
-#include "tags/id3v2/writer.h"
 
 namespace tw {
 
@@ -62,13 +61,13 @@ Result<void> write_id3v2(FileImage& image, const id3v2::Tag& tag) {
     switch (c) {
         case Container::mpeg:
         case Container::aac:
-            return write_id3v2_at_start(image, TW_TRY(id3v2::render_tag(tag)));
+            return write_id3v2_at_start(image, tag);
         case Container::flac:
         case Container::ape:
         case Container::musepack:
             // These streams may not carry a leading ID3v2 tag; only its removal is allowed.
             if (!tag.frames.empty()) return fail(ErrorKind::unsupported, kFormatNotSupported);
-            return write_id3v2_at_start(image, {});
+            return write_id3v2_at_start(image, id3v2::Tag{});
         case Container::wav:
         case Container::aiff:
             return write_id3v2_chunk(image, c, tag);

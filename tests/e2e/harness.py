@@ -116,14 +116,19 @@ class WriterTestCase(unittest.TestCase):
                 before = read_bytes(path) if path else None
                 self.assert_failure(run_writer(*args), line, path, before)
 
-    def assert_id3v2_written(self, command, reported, after, frames):
-        """What each road leaves in an ID3v2 tag it writes: version 2.4 with 1024 bytes of
-        padding, and after set-bpm the TBPM frame the run reported, or none. `frames(view, id)`
-        lists a view's frames of one id."""
+    def assert_id3v2_written(self, command, reported, before, after, frames):
+        """What each road leaves in an ID3v2 tag it writes: version 2.4; exactly the room of the
+        tag it replaced (the old tag's length, or its chunk's) when the header and frames fit in
+        it, whatever padding that leaves, else 1024 bytes of padding; and after set-bpm the TBPM
+        frame the run reported, or none. `frames(view, id)` lists a view's frames of one id."""
         tag = after["id3v2"]
         if tag is not None:
             self.assertEqual(tag["version"][:2], (2, 4))
-            self.assertEqual(tag["padding"], 1024)
+            room = before["id3v2"]["room"] if before["id3v2"] is not None else None
+            if room is not None and tag["room"] - tag["padding"] <= room:
+                self.assertEqual(tag["room"], room, "the tag left the room of the one it replaced")
+            else:
+                self.assertEqual(tag["padding"], 1024)
         if command == "set-bpm":
             want = [("TBPM", "", str(reported["bpm"]))] if "bpm" in reported else []
             self.assertEqual(frames(after, "TBPM"), want)

@@ -106,6 +106,8 @@ def read_id3v2(path):
     """The ID3v2 tag at the start of `path`, or None.
 
     Returns {"version": (2, minor, rev), "size": bytes incl. header,
+    "room": the bytes a tag written in its place may fill (its size, or
+    None for an ID3v2.4 tag with a footer, which has no padding),
     "unsync": header flag, "padding": bytes after the last frame,
     "stacked": True if a second ID3v2 header follows this tag directly,
     "frames": [(id, desc-or-owner, value), ...]}.
@@ -128,6 +130,7 @@ def read_id3v2(path):
     return {
         "version": tuple(header.version),
         "size": header.size,
+        "room": None if header.version >= (2, 4, 0) and header.f_footer else header.size,
         "unsync": bool(header.f_unsynch),
         "padding": len(rest),
         "stacked": stacked,
@@ -226,8 +229,8 @@ def read_fields(path):
 
     For MPEG audio (.mp3/.mp2/.mp1):
       {"kind": "mpeg",
-       "id3v2": None or {"version", "size", "unsync", "padding", "stacked",
-                         "frames"},
+       "id3v2": None or {"version", "size", "room", "unsync", "padding",
+                         "stacked", "frames"},
        "ape":   None or [(key, value), ...],
        "id3v1": None or {"title", "artist", "album", "year", "comment",
                          "track", "genre"}}

@@ -48,13 +48,17 @@ def chunk_list(data, little_endian):
 
 def id3v2_view(tag_bytes):
     """The frames of an ID3v2 tag held in bytes, in stored order, like
-    independent.read_id3v2 gives them for a tag at the start of a file."""
+    independent.read_id3v2 gives them for a tag at the start of a file, with
+    the tag's size; "room" is the length of the bytes (a chunk's content may
+    hold more than the tag), None for an ID3v2.4 tag with a footer."""
     fileobj = io.BytesIO(tag_bytes)
     header = ID3Header(fileobj)
     frames, unknown, rest = read_frames(header, fileobj.read(header.size - 10), header.known_frames)
     view = [independent._frame_view(f) for f in frames]
     view += [(raw[:4].decode("ascii", "replace"), "?", bytes(raw)) for raw in unknown]
-    return {"version": tuple(header.version), "padding": len(rest), "frames": view}
+    footer = header.version >= (2, 4, 0) and header.f_footer
+    return {"version": tuple(header.version), "size": header.size, "room": None if footer else len(tag_bytes),
+            "padding": len(rest), "frames": view}
 
 
 def _first_id3_chunk(data, chunks):

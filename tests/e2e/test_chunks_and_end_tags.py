@@ -98,7 +98,7 @@ class ChunkContainers(WriterTestCase):
         self.assertEqual([c for c in after["chunks"] if c[0] in ("data", "SSND", "COMM", "fmt ")], audio)
 
     def check_id3v2(self, command, reported, before, after):
-        self.assert_id3v2_written(command, reported, after, frames_of)
+        self.assert_id3v2_written(command, reported, before, after, frames_of)
         if command == "set-rating":
             # What the MPEG road writes: our POPM frame (raw value, count 0), then TXXX "RATING";
             # another player's POPM that counts plays stays with its count and the new rating byte.
@@ -157,7 +157,9 @@ class ChunkContainers(WriterTestCase):
         after = independent.read_fields(path)
         self.assertEqual([c for c, _ in after["chunks"]], ["fmt ", "LIST", "data", "ID3 "])
         size = after["chunks"][-1][1]
-        self.assertEqual(size % 2, 1)  # 1024 bytes of padding and an odd number of frame bytes
+        # The new tag fits the old chunk and keeps its size, an odd one: a pad byte follows.
+        self.assertEqual(size, dict(before["chunks"])["id3 "])
+        self.assertEqual(size % 2, 1)
         self.assertEqual(data[-1], 0)
         self.assertEqual(len(data), 12 + sum(8 + s + (s & 1) for _, s in after["chunks"]))
         self.assertEqual(frames_of(after, "TIT2"), frames_of(before, "TIT2"))

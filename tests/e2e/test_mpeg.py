@@ -1,10 +1,15 @@
 """End to end on MPEG files: every command on every fixture, checked with
 independent readers (mutagen, ffprobe, ffmpeg's decoder)."""
+import json
 import os
+import subprocess
 import unittest
+
+import mutagen.mp3
 
 import harness
 import independent
+import independent_taggers as taggers
 from cases import EDIT_CASES
 from harness import OTHER_USER, OWNER, WriterTestCase, fixture, needs_setpriv, read_bytes, run_writer
 
@@ -86,7 +91,7 @@ class MpegRoads(WriterTestCase):
             self.assertEqual(after["ape"], want)
             self.assertIsNone(after["id3v2"])
             return
-        self.assert_id3v2_written(command, reported, after, frames)
+        self.assert_id3v2_written(command, reported, before, after, frames)
         tag = after["id3v2"]
         if command == "set-rating":
             raw = reported.get("rating_raw", 0)
@@ -152,6 +157,63 @@ class MpegRoads(WriterTestCase):
         path = self.copy(fixture("mpeg", "plain.mp3"), "Track.MP3")
         self.assert_success(run_writer("set-tags", path, "a, a"), path, tags="a; a")
         self.assertEqual(frames(independent.read_fields(path), "TXXX", "TAGS"), [("TXXX", "TAGS", "a; a")])
+
+
+def stream_view(path):
+    """The audio stream as ffprobe and mutagen see it: where it starts, how long it lasts, its rate and
+    channels, and whether mutagen had to guess where the first frame is."""
+    proc = subprocess.run([independent.FFPROBE, "-v", "error", "-show_entries",
+                           "stream=codec_name,sample_rate,channels,start_time,duration,bit_rate", "-of", "json", path],
+                          capture_output=True, text=True, check=True)
+    info = mutagen.mp3.MP3(path).info
+    return (json.loads(proc.stdout)["streams"],
+            (info.length, info.bitrate, info.sample_rate, info.channels, info.sketchy))
+
+
+class TagInItsOwnRoom(WriterTestCase):
+    """A tag rewritten where one was keeps the old tag's length as long as its frames fit: only the tag's
+    bytes change, the audio keeps its offset and the track its inode. Padding of any length, none at all
+    included, reads the same in every reader, and the first MPEG frame starts right after the tag."""
+
+    def test_edits_within_the_room_leave_the_audio_in_place(self):
+        path = self.copy(fixture("mpeg", "plain.mp3"))
+        audio = read_bytes(path)
+        stream = stream_view(path)
+        # A TXXX frame "TAGS" takes 16 bytes and its text: after "Deep House" (15 + 6 bytes), 1002 letters
+        # fill the 1024 bytes of padding that the new tag got to the last byte.
+        fill = "k" * 1002
+        steps = [
+            # (command, value, reported, padding after, whether the tag keeps its length)
+            ("set-genre", "Rock", {"genre": "Rock"}, 1024, False),  # a new tag
+            ("set-genre", "Deep House", {"genre": "Deep House"}, 1018, True),
+            ("set-tags", fill, {"tags": fill}, 0, True),
+            ("set-tags", "a", {"tags": "a"}, 1001, True),
+            ("set-tags", fill + "k", {"tags": fill + "k"}, 1024, False),  # one byte past the room
+        ]
+        for command, value, reported, padding, kept in steps:
+            with self.subTest(command=command, padding=padding):
+                before = independent.read_fields(path)["id3v2"]
+                inode = os.stat(path).st_ino
+                self.assert_success(run_writer(command, path, value), path, **reported)
+                data = read_bytes(path)
+                tag = independent.read_fields(path)["id3v2"]
+                self.assertEqual(tag["padding"], padding)
+                self.assertEqual(data[tag["size"]:], audio)
+                self.assertEqual((data[tag["size"]], data[tag["size"] + 1] & 0xE0), (0xFF, 0xE0))  # frame sync
+                if kept:
+                    self.assertEqual(tag["size"], before["size"])
+                    self.assertEqual(os.stat(path).st_ino, inode)
+                self.assertEqual(stream_view(path), stream)
+                independent.assert_clean_edit(self, fixture("mpeg", "plain.mp3"), path)
+
+                genre = "Deep House" if command == "set-tags" else value
+                self.assertIn(("Genre", genre), taggers.kid3(path))
+                self.assertIn(("Genre", genre), taggers.exiftool(path))
+                self.assertEqual(taggers.ffprobe_tags(path).get("genre"), genre)
+                if command == "set-tags":
+                    self.assertIn(("TAGS", value), taggers.kid3(path))
+                    self.assertIn(("UserDefinedText", "(TAGS) " + value), taggers.exiftool(path))
+                    self.assertEqual(taggers.ffprobe_tags(path).get("TAGS"), value)
 
 
 class GenericRoadOnMpeg(WriterTestCase):

@@ -80,7 +80,11 @@ TEST(AdtsSave, ReplacesTheLeadingTagAndKeepsTheRecord) {
     GenericTag& tag = editable_tag(file);
     tag.remove(NamedKey::genre);
     tag.add_text(NamedKey::genre, "Rock");
-    EXPECT_EQ(*save(original, file), concat({id3v2_tag("Rock", 1024), stream(), id3v1_record()}));
+    // As long as the old genre: the tag keeps its size and the stream its offset.
+    EXPECT_EQ(*save(original, file), concat({id3v2_tag("Rock"), stream(), id3v1_record()}));
+    tag.remove(NamedKey::genre);
+    tag.add_text(NamedKey::genre, std::string(45, 'x'));  // past the padding: rebuilt with the usual padding
+    EXPECT_EQ(*save(original, file), concat({id3v2_tag(std::string(45, 'x'), 1024), stream(), id3v1_record()}));
 
     tag.remove(NamedKey::genre);
     EXPECT_EQ(*save(original, file), concat({stream(), id3v1_record()}));
@@ -112,9 +116,11 @@ TEST(AdtsSave, EditsTheEncodersStreamAndKeepsItsFrames) {
     tag.add_text(NamedKey::integer_bpm, "128");
     const Bytes saved = *save(original, file);
 
-    const Bytes new_tag = *id3v2::render_tag(generic_to_id3v2(tag));
+    // The encoder's tag has room for the new frame: the stream keeps its offset.
     const std::size_t old_tag_size = 10 + id3v2::decode_synchsafe(load_be32(ByteView(original).subspan(6)));
-    ASSERT_EQ(saved.size(), original.size() - old_tag_size + new_tag.size());
+    const Bytes new_tag = *id3v2::render_tag_into(generic_to_id3v2(tag), old_tag_size);
+    ASSERT_EQ(new_tag.size(), old_tag_size);
+    ASSERT_EQ(saved.size(), original.size());
     EXPECT_TRUE(std::equal(new_tag.begin(), new_tag.end(), saved.begin()));
     EXPECT_TRUE(std::equal(original.begin() + static_cast<std::ptrdiff_t>(old_tag_size), original.end(),
                            saved.begin() + static_cast<std::ptrdiff_t>(new_tag.size())));

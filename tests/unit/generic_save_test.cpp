@@ -200,7 +200,8 @@ TEST(GenericSave, MpegFileKeepsWhatWasNotEdited) {
     const FileImage& image = *planned;
     const Bytes out = read_all(image);
     const Bytes tail = mpeg_audio() + ape + v1;
-    ASSERT_GT(out.size(), tail.size());
+    // The longer genre fits the old tag's 16 bytes of padding: nothing after the tag moves.
+    ASSERT_EQ(out.size(), file.size());
     EXPECT_TRUE(std::equal(tail.begin(), tail.end(), out.end() - static_cast<std::ptrdiff_t>(tail.size())));
     auto leading = read_leading_id3v2(MemorySource(out));
     ASSERT_TRUE(leading && *leading);

@@ -98,7 +98,8 @@ TEST(WavSave, MovesTheId3ChunkToTheEndUnderTheUpperCaseName) {
     ASSERT_EQ(tag.format(), TagFormat::id3v2);
     tag.remove(NamedKey::genre);
     tag.add_text(NamedKey::genre, "Rock");
-    Bytes new_tag = id3v24_tag({text_frame("TIT2", "Old"), text_frame("TCON", "Rock")}, 1024);
+    // The same length of frames: the new tag fills the old chunk exactly.
+    Bytes new_tag = id3v24_tag({text_frame("TIT2", "Old"), text_frame("TCON", "Rock")}, 0);
     ASSERT_EQ(new_tag.size() % 2, 1u);
     // The pad byte is counted in the RIFF size but not in the chunk's.
     Bytes got = *save(original, file);
@@ -142,10 +143,11 @@ TEST(WavSave, TheEditedTagBecomesTheFirstOfSeveralId3Chunks) {
     TaggedFile again = *read(got);
     EXPECT_EQ(editable_tag(again).items(), tag.items());
 
-    // A tag left without frames still stands in front of the others.
+    // A tag left without frames still stands in front of the others, in the
+    // room the first chunk had.
     tag.items().clear();
     EXPECT_EQ(*save(original, file),
-              wav({fmt_chunk(), data_chunk(), info, chunk("ID3 ", id3v24_tag({}, 1024)), chunk("ID3 ", second)}));
+              wav({fmt_chunk(), data_chunk(), info, chunk("ID3 ", id3v24_tag({}, first.size() - 10)), chunk("ID3 ", second)}));
 }
 
 TEST(WavSave, ANewTagIsAppendedAfterRestoringAMissingPadByte) {

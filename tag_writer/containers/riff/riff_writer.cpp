@@ -8,6 +8,7 @@
 #include "core/byte_writer.h"
 #include "generic/aiff_text_mapping.h"
 #include "generic/riff_info_mapping.h"
+#include "tags/id3v2/header.h"
 #include "tags/id3v2/writer.h"
 
 namespace tw {
@@ -63,6 +64,17 @@ Result<void> set_container_size(FileImage& image, Container c) {
     return image.splice(4, 4, std::move(field));
 }
 
+// The room the tag in an ID3v2 chunk leaves to the tag written in its place:
+// the chunk's whole content, padding after the tag included. None when the
+// content does not start with a tag that may pass its room on.
+Result<std::optional<std::uint64_t>> chunk_room(const FileImage& image, const ChunkHeader& chunk) {
+    if (chunk.size < id3v2::kHeaderSize) return std::optional<std::uint64_t>{};
+    const Bytes head = TW_TRY(image.read_exact(chunk.content_offset(), id3v2::kHeaderSize, kInvalidSize));
+    auto header = id3v2::parse_header(head);
+    if (!header) return std::optional<std::uint64_t>{};
+    return id3v2::reusable_room(*header, chunk.size);
+}
+
 }  // namespace
 
 Result<void> write_wav_info_generic(FileImage& image, const GenericTag& tag) {
@@ -105,13 +117,18 @@ Result<void> write_aiff_text_generic(FileImage& image, const GenericTag& tag) {
 }
 
 Result<void> write_id3v2_chunk(FileImage& image, Container c, const id3v2::Tag& tag) {
-    Bytes rendered = TW_TRY(id3v2::render_tag(tag));
     std::vector<ChunkHeader> existing;
     TW_TRY(walk_chunks(image, c, [&](const ChunkHeader& chunk) {
         if (is_id3v2_chunk(chunk.id)) existing.push_back(chunk);
         return existing.size() <= kMaxTagChunks;
     }));
     if (existing.size() > kMaxTagChunks) return fail(kTooMuchData);
+
+    // The new tag fills the old chunk's content when its frames fit, so the
+    // chunk keeps its size: when the old chunk ended the file, as it does
+    // after every save here, nothing before the new one moves.
+    const std::optional<std::uint64_t> room = existing.empty() ? std::nullopt : TW_TRY(chunk_room(image, existing.front()));
+    Bytes rendered = TW_TRY(id3v2::render_tag_into(tag, room));
 
     // The other tags, byte for byte, with a pad byte a writer left out at the end.
     Bytes others;
@@ -121,7 +138,8 @@ Result<void> write_id3v2_chunk(FileImage& image, Container c, const id3v2::Tag& 
         append(others, TW_TRY(image.read_exact(existing[i].offset, length, kInvalidSize)));
         if (length % 2 != 0) others.push_back(0);
     }
-    if (rendered.empty() && !others.empty()) rendered = id3v2::render_frameless_tag();
+    if (rendered.empty() && !others.empty())
+        rendered = id3v2::render_frameless_tag(id3v2::padding_for_room(room, id3v2::kHeaderSize));
 
     // Always the upper-case name, whatever the old chunk was called.
     Bytes appended = rendered.empty() ? Bytes{} : TW_TRY(chunk_bytes(c, "ID3 ", rendered));

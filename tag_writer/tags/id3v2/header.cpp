@@ -25,4 +25,9 @@ Result<Header> parse_header(ByteView bytes) {
     return h;
 }
 
+std::optional<std::uint64_t> reusable_room(const Header& old, std::uint64_t occupied) {
+    if (old.has_footer() || occupied < old.total_length()) return std::nullopt;
+    return occupied;
+}
+
 }  // namespace tw::id3v2

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "core/bytes.h"
 #include "core/result.h"
@@ -30,5 +31,14 @@ bool looks_like_header(ByteView bytes);
 Result<Header> parse_header(ByteView bytes);
 
 std::uint32_t decode_synchsafe(std::uint32_t raw);
+
+// The bytes an old tag leaves to the tag written in its place (`occupied`:
+// its own length, or the chunk it fills), so that what follows it keeps its
+// offset. Any version, with or without unsynchronisation or an extended
+// header, gives its whole length: the new tag is a plain ID3v2.4 tag over the
+// same span, and every reader finds the audio where it found it before. A
+// tag with a footer gives none: it has no padding, and a tag written after it
+// gets the usual padding, as a new tag does.
+std::optional<std::uint64_t> reusable_room(const Header& old, std::uint64_t occupied);
 
 }  // namespace tw::id3v2

@@ -100,8 +100,10 @@ Bytes render_frameless_tag(std::uint32_t padding) {
     return out;
 }
 
-Result<Bytes> render_tag(const Tag& tag, std::uint32_t padding) {
-    if (tag.frames.empty()) return Bytes{};
+namespace {
+
+// Every frame, checked and laid out, in the tag's order.
+Result<Bytes> render_frames(const Tag& tag) {
     Bytes frames;
     for (const Frame& frame : tag.frames) {
         TW_CHECK(check_frame(frame));
@@ -112,6 +114,11 @@ Result<Bytes> render_tag(const Tag& tag, std::uint32_t padding) {
         put_be16(frames, frame.flags);
         append(frames, body);
     }
+    return frames;
+}
+
+// Header, the rendered frames, then the padding or the footer.
+Result<Bytes> assemble_tag(const Tag& tag, const Bytes& frames, std::uint32_t padding) {
     const bool footer = tag.flags & tag_flag::footer;
     const std::uint64_t size = frames.size() + (footer ? 0 : padding);
     if (size > kMaxTagSize) return fail(kTooMuchData);
@@ -133,6 +140,27 @@ Result<Bytes> render_tag(const Tag& tag, std::uint32_t padding) {
     else
         out.resize(out.size() + padding, 0);
     return out;
+}
+
+}  // namespace
+
+Result<Bytes> render_tag(const Tag& tag, std::uint32_t padding) {
+    if (tag.frames.empty()) return Bytes{};
+    const Bytes frames = TW_TRY(render_frames(tag));
+    return assemble_tag(tag, frames, padding);
+}
+
+std::uint32_t padding_for_room(std::optional<std::uint64_t> room, std::uint64_t used) {
+    if (!room || *room < kHeaderSize || used > *room || *room - kHeaderSize > kMaxTagSize) return kDefaultPadding;
+    return static_cast<std::uint32_t>(*room - used);
+}
+
+Result<Bytes> render_tag_into(const Tag& tag, std::optional<std::uint64_t> room) {
+    if (tag.frames.empty()) return Bytes{};
+    const Bytes frames = TW_TRY(render_frames(tag));
+    // A tag with a footer has no padding to fill the room with: assemble_tag
+    // ignores the padding there and the tag is as long as its frames make it.
+    return assemble_tag(tag, frames, padding_for_room(room, kHeaderSize + frames.size()));
 }
 
 }  // namespace tw::id3v2
