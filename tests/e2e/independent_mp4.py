@@ -88,6 +88,12 @@ def read_mp4(path):
     return out
 
 
+def meta_children(path):
+    """[(name, size)] of the children of moov.udta.meta, in file order."""
+    meta = _atoms(path).path(b"moov", b"udta", b"meta")[-1]
+    return [(c.name.decode("latin-1"), c.length) for c in meta.children]
+
+
 def top_level(path):
     """[(name, offset, size)] of the top-level atoms."""
     return [(a.name.decode("latin-1"), a.offset, a.length) for a in _atoms(path).atoms]

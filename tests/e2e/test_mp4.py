@@ -3,6 +3,7 @@
 independent readers (mutagen, ffprobe, ffmpeg's decoder)."""
 import collections
 import functools
+import json
 import os
 import shutil
 import subprocess
@@ -162,14 +163,110 @@ class Mp4Road(WriterTestCase):
                 self.assertEqual(read_bytes(path), first)
 
     def test_a_new_item_list_moves_the_audio_and_its_offsets(self):
-        source = fixture("mp4", "no_udta.m4a")  # moov before mdat, no udta
+        source = fixture("mp4", "no_udta.m4a")  # moov before mdat, no udta, 8 free bytes after moov
         path = self.copy(source, "a.m4a")
         self.assert_success(run_writer("set-genre", path, "Jazz"), path, genre="Jazz")
         grown = len(read_bytes(path)) - len(read_bytes(source))
         ilst = [i for i in independent.read_fields(path)["items"]]
         self.assertEqual(ilst, [("\xa9gen", ((1, "Jazz"),))])
-        self.assertEqual(grown, 8 + 8 + 16 + 4 + 53)  # ilst + item + data + "Jazz", udta/meta/hdlr
+        ilst_size = 8 + 8 + 16 + 4  # ilst + item + data + "Jazz"
+        self.assertEqual(independent_mp4.meta_children(path), [("hdlr", 33), ("ilst", ilst_size), ("free", 1024)])
+        self.assertEqual(grown, ilst_size + 53 + 1024)  # udta, meta and hdlr around it, free space after it
+        self.assertEqual(audio_packets(path), audio_packets(source, moved=grown))
         assert_clean_edit(self, source, path)
+
+
+def atom_layout(path):
+    """[(name, offset, size)] of the top-level atoms."""
+    return independent_mp4.top_level(path)
+
+
+def audio_packets(path, moved=0):
+    """(file offset, size, md5) of every audio packet, where ffprobe finds it
+    through the chunk offsets; `moved` is added to each offset."""
+    proc = subprocess.run([independent.FFPROBE, "-v", "error", "-select_streams", "a", "-show_data_hash", "md5",
+                           "-show_entries", "packet=pos,size,data_hash", "-of", "json", path],
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, check=True)
+    packets = json.loads(proc.stdout)["packets"]
+    assert packets, path
+    return [(int(p["pos"]) + moved, int(p["size"]), p["data_hash"]) for p in packets]
+
+
+def genre_in_every_reader(testcase, path, genre):
+    """mutagen, ffprobe, kid3-cli and exiftool all show the genre."""
+    for reader, view in reader_views(path).items():
+        owned = {name.lower() for name in OWNED["set-genre"][reader]}
+        shown = [value for name, value in view if name.lower() in owned]
+        testcase.assertTrue(any(genre in value for value in shown), (reader, shown))
+
+
+class FreeSpaceAroundTheItemList(WriterTestCase):
+    """Free space next to the item list (in meta, or right after moov) takes
+    up an edit that fits it: moov keeps its size, the audio its place, and
+    the edit is written into the track itself. An edit that does not fit
+    rebuilds moov with 1024 bytes of free space after the list, which takes
+    up the next one."""
+
+    def assert_written_in_place(self, before_path, path, inode):
+        """Same inode, same length, same top-level atoms; only bytes of moov and the free space after it changed."""
+        self.assertEqual(os.stat(path).st_ino, inode, "the track was replaced, not patched")
+        old, new = read_bytes(before_path), read_bytes(path)
+        self.assertEqual(len(new), len(old))
+        layout = atom_layout(before_path)
+        self.assertEqual(atom_layout(path), layout)
+        names = [name for name, _, _ in layout]
+        first = names.index("moov")
+        last = first + 1 if first + 1 < len(names) and names[first + 1] == "free" else first
+        begin, end = layout[first][1], layout[last][1] + layout[last][2]
+        self.assertEqual((new[:begin], new[end:]), (old[:begin], old[end:]))
+        self.assertEqual(audio_packets(path), audio_packets(before_path))
+
+    def test_an_edit_that_fits_is_written_where_it_is(self):
+        # moov before mdat, after it, free space before the list (AtomicParsley), the generic road.
+        tracks = [("mp4", "tagged_faststart.m4a", "a.m4a"), ("mp4", "tagged_moov_last.m4a", "b.mp4"),
+                  ("interop", "atomicparsley.m4a", "c.m4a"), ("mp4", "book.m4b", "d.m4b")]
+        edits = [("set-genre", "Ambient"), ("set-genre", "G" * 600), ("set-bpm", None), ("set-tags", "a, b")]
+        for folder, name, as_name in tracks:
+            source = fixture(folder, name)
+            for command, value in edits:
+                with self.subTest(track=name, command=command, value=(value or "")[:10]):
+                    path = self.copy(source, as_name)
+                    inode = os.stat(path).st_ino
+                    run = run_writer(command, path, *([value] if value is not None else []))
+                    self.assertEqual((run.status, run.stderr), (0, b""))
+                    self.assert_written_in_place(source, path, inode)
+                    assert_clean_edit(self, source, path)
+                    if command == "set-genre":
+                        genre_in_every_reader(self, path, value)
+
+    def test_an_edit_that_does_not_fit_leaves_room_for_the_next(self):
+        # moov before mdat with free space in meta, after mdat, and with none in meta (ffmpeg's own list).
+        for name in ("tagged_faststart.m4a", "tagged_moov_last.m4a", "empty_ilst.m4a"):
+            with self.subTest(track=name):
+                source = fixture("mp4", name)
+                path = self.copy(source, "a.m4a")
+                long_genre = "G" * 3000
+                self.assert_success(run_writer("set-genre", path, long_genre), path, genre=long_genre)
+                children = independent_mp4.meta_children(path)
+                self.assertEqual(children[-1], ("free", 1024))
+                self.assertEqual(children[-2][0], "ilst")
+                before, after = atom_layout(source), atom_layout(path)
+                self.assertEqual([n for n, _, _ in after], [n for n, _, _ in before])
+                mdat_moved = dict((n, o) for n, o, _ in after)["mdat"] - dict((n, o) for n, o, _ in before)["mdat"]
+                if name == "tagged_moov_last.m4a":
+                    self.assertEqual(mdat_moved, 0, "the audio before moov moved")
+                self.assertEqual(audio_packets(path), audio_packets(source, moved=mdat_moved))
+                assert_clean_edit(self, source, path)
+                genre_in_every_reader(self, path, long_genre)
+
+                # The next edit, growing the list by less than 1024 bytes, fits.
+                grown = self.copy(path, "grown.m4a")
+                inode = os.stat(path).st_ino
+                self.assert_success(run_writer("set-genre", path, long_genre + "H" * 1000), path,
+                                    genre=long_genre + "H" * 1000)
+                self.assert_written_in_place(grown, path, inode)
+                self.assertEqual(independent_mp4.meta_children(path)[-1], ("free", 24))
+                assert_clean_edit(self, source, path)
 
 
 class GenericRoadOnMp4(WriterTestCase):

@@ -9,6 +9,8 @@
 #include "containers/mp4/mp4_writer.h"
 #include "core/byte_writer.h"
 #include "disk/file_image.h"
+#include "disk/rewrite_route.h"
+#include "rewrite_test_io.h"
 #include "support/mp4_bytes.h"
 #include "tags/mp4/item_renderer.h"
 
@@ -28,14 +30,16 @@ mp4::ItemList list_with(std::string_view text) {
 }
 
 // A small MP4 file: ftyp, moov (mvhd, a track whose chunk offsets point into
-// mdat, the given udta) and mdat, in either order. The offsets follow from
-// the layout, so a builder with the expected udta gives the expected file.
+// mdat, the given udta), free space right after moov if asked for, and mdat,
+// moov before or after mdat. The offsets follow from the layout, so a builder
+// with the expected udta gives the expected file.
 struct Mp4Builder {
     Bytes moov_lead;   // children before mvhd (where a new udta goes)
     Bytes moov_tail;   // children after the track (the udta of most writers)
     bool moov_first = true;
     bool extended_moov = false;
     bool co64 = false;
+    std::size_t free_after_moov = 0;  // a top-level free atom of this size
 
     Bytes moov(std::uint64_t mdat_at) const {
         const std::uint64_t first = mdat_at + 8, second = mdat_at + 58;
@@ -48,14 +52,15 @@ struct Mp4Builder {
     Bytes build() const {
         const Bytes ftyp = atom("ftyp", to_bytes("M4A ") + be32(0) + to_bytes("M4A mp42"));
         const Bytes mdat = atom("mdat", Bytes(100, 0xAA));
-        const std::uint64_t mdat_at = ftyp.size() + (moov_first ? moov(0).size() : 0);
-        return moov_first ? ftyp + moov(mdat_at) + mdat : ftyp + mdat + moov(mdat_at);
+        const Bytes free = free_after_moov > 0 ? free_atom(free_after_moov) : Bytes{};
+        const std::uint64_t mdat_at = ftyp.size() + (moov_first ? moov(0).size() + free.size() : 0);
+        return moov_first ? ftyp + moov(mdat_at) + free + mdat : ftyp + mdat + moov(mdat_at) + free;
     }
 };
 
 struct Saved {
     Bytes bytes;
-    bool in_place = false;  // same length, every kept range where it was
+    bool audio_stays = false;  // every kept range of the old file where it was
 };
 
 Result<Saved> save(const Bytes& file, const mp4::ItemList& list) {
@@ -64,75 +69,150 @@ Result<Saved> save(const Bytes& file, const mp4::ItemList& list) {
     TW_CHECK(write_mp4_item_list(image, list));
     Saved out;
     out.bytes = TW_TRY(image.read_at(0, static_cast<std::size_t>(image.size())));
-    out.in_place = image.size() == file.size();
+    out.audio_stays = true;
     std::uint64_t at = 0;
     for (const auto& piece : image.pieces()) {
-        if (piece.kind == FileImage::Piece::Kind::kept && piece.offset != at) out.in_place = false;
+        if (piece.kind == FileImage::Piece::Kind::kept && piece.offset != at) out.audio_stays = false;
         at += piece.length;
     }
     return out;
 }
 
-Mp4Builder with_udta(Bytes udta_atom, bool moov_first = true) {
+// The same save carried out on a file on disk: the route it takes, and the
+// bytes it leaves.
+Result<std::pair<SaveRoute, Bytes>> save_on_disk(const Bytes& file, const mp4::ItemList& list) {
+    ScratchFolder folder;
+    const std::string path = folder.file("track.m4a");
+    write_file(path, file);
+    SaveRoute route{};
+    {
+        FileSource track = TW_TRY(FileSource::open(path, FileSource::Mode::read_write));
+        FileImage image(track);
+        TW_CHECK(write_mp4_item_list(image, list));
+        route = TW_TRY(commit_image_with(image, track, system_rewrite_io()));
+    }
+    return std::pair{route, read_file(path)};
+}
+
+Mp4Builder with_udta(Bytes udta_atom, bool moov_first = true, std::size_t free_after_moov = 0) {
     Mp4Builder b;
     b.moov_tail = std::move(udta_atom);
     b.moov_first = moov_first;
+    b.free_after_moov = free_after_moov;
     return b;
 }
 
 TEST(Mp4Save, PlacesTheListAndKeepsSizesAndOffsets) {
-    const Bytes small = ilst_with("hello");  // 33 bytes
-    const std::string big(100, 'x');
+    const Bytes small = ilst_with("hello");  // 37 bytes
+    const std::string big(100, 'x');         // 132 bytes of ilst: 95 more
+    const Bytes big_ilst = ilst_with(big);
+    const Bytes skip = atom("skip", Bytes(192, 0));  // 200 bytes
     struct Case {
         const char* what;
         Mp4Builder before;
         mp4::ItemList list;
         Mp4Builder after;
-        bool in_place;
+        bool audio_stays;  // and so the save patches the file in place
     };
     Mp4Builder new_udta_first;
-    new_udta_first.moov_lead = udta(meta(kHdlr + ilst_with(big)));
+    new_udta_first.moov_lead = udta(meta(kHdlr + big_ilst + free_atom(1024)));
+    Mp4Builder new_udta_absorbed;
+    new_udta_absorbed.moov_lead = udta(meta(kHdlr + big_ilst));
+    new_udta_absorbed.free_after_moov = 500 - (big_ilst.size() + 53);
     Mp4Builder extended = with_udta(udta(meta(kHdlr + small)));
     extended.extended_moov = true;
     extended.co64 = true;
-    Mp4Builder extended_after = with_udta(udta(meta(kHdlr + ilst_with(big))));
+    Mp4Builder extended_after = with_udta(udta(meta(kHdlr + big_ilst + free_atom(1024))));
     extended_after.extended_moov = true;
     extended_after.co64 = true;
+    auto moov_tail = [](Bytes tail, std::size_t free_after_moov = 0) {
+        Mp4Builder b;
+        b.moov_tail = std::move(tail);
+        b.free_after_moov = free_after_moov;
+        return b;
+    };
 
     const Case cases[] = {
+        // Free space next to the list takes the change up: moov keeps its
+        // size, or the free space after it makes up for it.
         {"a growing list takes the free space after it", with_udta(udta(meta(kHdlr + small + free_atom(2048)))),
-         list_with(big), with_udta(udta(meta(kHdlr + ilst_with(big) + free_atom(2048 - 95)))), true},
+         list_with(big), with_udta(udta(meta(kHdlr + big_ilst + free_atom(2048 - 95)))), true},
         {"free atoms on both sides are one range", with_udta(udta(meta(kHdlr + free_atom(20) + small + free_atom(30)))),
          list_with("hello" + std::string(40, '!')), with_udta(udta(meta(kHdlr + ilst_with("hello" + std::string(40, '!')) + free_atom(10)))),
          true},
+        {"a skip atom is free space", with_udta(udta(meta(kHdlr + small + skip))), list_with(big),
+         with_udta(udta(meta(kHdlr + big_ilst + free_atom(105)))), true},
+        {"free space after meta in udta", with_udta(udta(meta(kHdlr + small) + free_atom(200))), list_with(big),
+         with_udta(udta(meta(kHdlr + big_ilst) + free_atom(105))), true},
+        {"free space after udta in moov", moov_tail(udta(meta(kHdlr + small)) + free_atom(200)), list_with(big),
+         moov_tail(udta(meta(kHdlr + big_ilst)) + free_atom(105)), true},
+        {"free space after moov in the file", with_udta(udta(meta(kHdlr + small)), true, 200), list_with(big),
+         with_udta(udta(meta(kHdlr + big_ilst)), true, 105), true},
+        {"free space used up exactly goes", moov_tail(udta(meta(kHdlr + small)) + free_atom(95)), list_with(big),
+         moov_tail(udta(meta(kHdlr + big_ilst))), true},
+        {"a leftover too small for an atom goes to the next free space",
+         with_udta(udta(meta(kHdlr + small + free_atom(100))), true, 8), list_with(big),
+         with_udta(udta(meta(kHdlr + big_ilst)), true, 13), true},
+        {"too little free space in meta is made up after moov",
+         with_udta(udta(meta(kHdlr + small + free_atom(16))), true, 200), list_with(big),
+         with_udta(udta(meta(kHdlr + big_ilst)), true, 121), true},
+        {"free space after moov that ends the file", with_udta(udta(meta(kHdlr + small)), false, 200), list_with(big),
+         with_udta(udta(meta(kHdlr + big_ilst)), false, 105), true},
+
+        // Shrinking.
         {"shrinking by 300 leaves a free atom of 300", with_udta(udta(meta(kHdlr + ilst_with(std::string(305, 'x'))))),
          list_with("hello"), with_udta(udta(meta(kHdlr + small + free_atom(300)))), true},
         {"shrinking by exactly 8 leaves an empty free atom", with_udta(udta(meta(kHdlr + ilst_with("hello12345678")))),
          list_with("hello"), with_udta(udta(meta(kHdlr + small + free_atom(8)))), true},
-        {"shrinking by 5 adds 1024 bytes of free space", with_udta(udta(meta(kHdlr + ilst_with("hello12345")))),
+        {"shrinking by 5 gives the bytes to the free space after moov",
+         with_udta(udta(meta(kHdlr + ilst_with("hello12345"))), true, 8), list_with("hello"),
+         with_udta(udta(meta(kHdlr + small)), true, 13), true},
+        {"shrinking by 5 with no free space adds 1024 bytes of it", with_udta(udta(meta(kHdlr + ilst_with("hello12345")))),
          list_with("hello"), with_udta(udta(meta(kHdlr + small + free_atom(1024)))), false},
         {"the same with moov after mdat", with_udta(udta(meta(kHdlr + ilst_with("hello12345"))), false),
-         list_with("hello"), with_udta(udta(meta(kHdlr + small + free_atom(1024))), false), false},
+         list_with("hello"), with_udta(udta(meta(kHdlr + small + free_atom(1024))), false), true},
+
+        // Not enough free space: moov is rebuilt, and the list gets 1024
+        // bytes of it for the next edit.
         {"growing without free space", with_udta(udta(meta(kHdlr + small))), list_with(big),
-         with_udta(udta(meta(kHdlr + ilst_with(big)))), false},
-        {"the last item removed: ilst goes, hdlr and meta stay", with_udta(udta(meta(kHdlr + small + free_atom(16)))),
-         mp4::ItemList{}, with_udta(udta(meta(kHdlr + free_atom(16)))), false},
+         with_udta(udta(meta(kHdlr + big_ilst + free_atom(1024)))), false},
+        {"growing past the free space", with_udta(udta(meta(kHdlr + small + free_atom(50))), true, 40), list_with(big),
+         with_udta(udta(meta(kHdlr + big_ilst + free_atom(1024))), true, 40), false},
+        {"growing with moov after mdat", with_udta(udta(meta(kHdlr + small)), false), list_with(big),
+         with_udta(udta(meta(kHdlr + big_ilst + free_atom(1024))), false), true},
+        {"64-bit moov size and co64 offsets", extended, list_with(big), extended_after, false},
+
+        // Removing the list.
+        {"the last item removed: ilst becomes free space", with_udta(udta(meta(kHdlr + small + free_atom(16)))),
+         mp4::ItemList{}, with_udta(udta(meta(kHdlr + free_atom(16 + 37)))), true},
+        {"the last item removed with no free space: ilst goes, hdlr and meta stay", with_udta(udta(meta(kHdlr + small))),
+         mp4::ItemList{}, with_udta(udta(meta(kHdlr))), false},
+
+        // Atoms to create.
         {"meta without ilst gets it after hdlr", with_udta(udta(meta(kHdlr))), list_with(big),
-         with_udta(udta(meta(kHdlr + ilst_with(big)))), false},
+         with_udta(udta(meta(kHdlr + big_ilst + free_atom(1024)))), false},
+        {"meta that ends in free space gets the list before it", with_udta(udta(meta(kHdlr + free_atom(200)))),
+         list_with(big), with_udta(udta(meta(kHdlr + big_ilst + free_atom(200 - 132)))), true},
         {"udta without meta gets a new meta first",
          with_udta(udta(atom("\xA9xyz", L("\0\x02\0\0ab")))), list_with(big),
-         with_udta(udta(meta(kHdlr + ilst_with(big)) + atom("\xA9xyz", L("\0\x02\0\0ab")))), false},
+         with_udta(udta(meta(kHdlr + big_ilst + free_atom(1024)) + atom("\xA9xyz", L("\0\x02\0\0ab")))), false},
         {"no udta: a new one is the first child of moov", Mp4Builder{}, list_with(big), new_udta_first, false},
         {"no udta, moov after mdat", with_udta({}, false), list_with(big),
-         [&] { Mp4Builder b = new_udta_first; b.moov_first = false; return b; }(), false},
-        {"64-bit moov size and co64 offsets", extended, list_with(big), extended_after, false},
+         [&] { Mp4Builder b = new_udta_first; b.moov_first = false; return b; }(), true},
+        {"a new udta taken up by the free space after moov", with_udta({}, true, 500), list_with(big),
+         new_udta_absorbed, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto saved = save(c.before.build(), c.list);
+        const Bytes before = c.before.build(), after = c.after.build();
+        auto saved = save(before, c.list);
         ASSERT_TRUE(saved) << saved.error().message;
-        EXPECT_EQ(saved->bytes, c.after.build());
-        EXPECT_EQ(saved->in_place, c.in_place);
+        EXPECT_EQ(saved->bytes, after);
+        EXPECT_EQ(saved->audio_stays, c.audio_stays);
+        auto on_disk = save_on_disk(before, c.list);
+        ASSERT_TRUE(on_disk) << on_disk.error().message;
+        EXPECT_EQ(on_disk->first, c.audio_stays ? SaveRoute::patched : SaveRoute::replaced);
+        EXPECT_EQ(on_disk->second, after);
     }
 }
 
@@ -185,7 +265,7 @@ Bytes fragmented(const Bytes& udta_atom) {
 TEST(Mp4Save, FragmentOffsetsMoveWithTheFragments) {
     auto saved = save(fragmented(udta(meta(kHdlr + ilst_with("a")))), list_with(std::string(50, 'b')));
     ASSERT_TRUE(saved) << saved.error().message;
-    EXPECT_EQ(saved->bytes, fragmented(udta(meta(kHdlr + ilst_with(std::string(50, 'b'))))));
+    EXPECT_EQ(saved->bytes, fragmented(udta(meta(kHdlr + ilst_with(std::string(50, 'b')) + free_atom(1024)))));
 }
 
 TEST(Mp4Save, RefusesFilesAndListsItCannotWrite) {

@@ -54,12 +54,12 @@ Result<Bytes> read_whole_atom(const ByteSource& file, const AtomHeader& atom) {
 Result<ItemListPath> locate_item_list(ByteView moov) {
     ItemListPath path;
     path.moov = TW_TRY(mp4::parse_atom_header(moov, 0, moov.size()));
-    auto moov_children = TW_TRY(mp4::child_atoms(moov, path.moov.content_offset(), path.moov.end()));
-    if (const AtomHeader* udta = mp4::find_child(moov_children, fourcc("udta"))) path.udta = *udta;
+    path.moov_children = TW_TRY(mp4::child_atoms(moov, path.moov.content_offset(), path.moov.end()));
+    if (const AtomHeader* udta = mp4::find_child(path.moov_children, fourcc("udta"))) path.udta = *udta;
     if (!path.udta) return path;
 
-    auto udta_children = TW_TRY(mp4::child_atoms(moov, path.udta->content_offset(), path.udta->end()));
-    if (const AtomHeader* meta = mp4::find_child(udta_children, fourcc("meta"))) path.meta = *meta;
+    path.udta_children = TW_TRY(mp4::child_atoms(moov, path.udta->content_offset(), path.udta->end()));
+    if (const AtomHeader* meta = mp4::find_child(path.udta_children, fourcc("meta"))) path.meta = *meta;
     if (!path.meta) return path;
 
     path.meta_children_begin = path.meta->content_offset() + (is_full_meta(moov, *path.meta) ? 4 : 0);

@@ -31,7 +31,9 @@ Result<Bytes> read_whole_atom(const ByteSource& file, const mp4::AtomHeader& ato
 // the start of the moov bytes): moov > udta > meta > ilst.
 struct ItemListPath {
     mp4::AtomHeader moov;
+    std::vector<mp4::AtomHeader> moov_children;
     std::optional<mp4::AtomHeader> udta;  // the first "udta" of moov
+    std::vector<mp4::AtomHeader> udta_children;
     std::optional<mp4::AtomHeader> meta;  // the first "meta" of udta
     std::uint64_t meta_children_begin = 0;  // after the version and flags of a full "meta"
     std::vector<mp4::AtomHeader> meta_children;

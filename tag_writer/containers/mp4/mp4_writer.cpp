@@ -6,6 +6,7 @@
 #include "containers/content_check.h"
 #include "containers/mp4/mp4_chunk_offsets.h"
 #include "containers/mp4/mp4_file.h"
+#include "containers/mp4/mp4_free_space.h"
 #include "containers/mp4/mp4_ilst_placement.h"
 #include "core/messages.h"
 #include "tags/mp4/item_renderer.h"
@@ -45,10 +46,21 @@ Result<Mp4Layout> checked_layout(const FileImage& image) {
     return layout;
 }
 
+// The free atoms right after "moov" at the top of the file, whole within it.
+std::uint64_t free_space_after(const Mp4Layout& layout, const AtomHeader& moov, std::uint64_t file_size) {
+    std::vector<AtomHeader> whole;
+    for (const AtomHeader& atom : layout.top_level) {
+        if (!atom.fits_within(file_size)) break;
+        whole.push_back(atom);
+    }
+    return free_run_from(whole, moov.end()).size();
+}
+
 Result<void> place(FileImage& image, const Mp4Layout& layout, const Bytes& ilst) {
     const AtomHeader moov = *layout.find(fourcc("moov"));
     const Bytes old_moov = TW_TRY(read_whole_atom(image, moov));
-    auto placement = TW_TRY(place_ilst_in_moov(old_moov, ilst));
+    const std::uint64_t free_after = free_space_after(layout, moov, image.size());
+    auto placement = TW_TRY(place_ilst_in_moov(old_moov, free_after, ilst));
     if (!placement) return {};
 
     std::vector<Patch> patches;
@@ -61,7 +73,13 @@ Result<void> place(FileImage& image, const Mp4Layout& layout, const Bytes& ilst)
     // Every check is done; now the image changes. The fragment atoms keep
     // their lengths, so their offsets hold until "moov" is replaced.
     for (Patch& p : patches) TW_CHECK(image.splice(p.atom.offset, p.atom.size, std::move(p.bytes)));
-    return image.splice(moov.offset, moov.size, std::move(placement->moov));
+    Bytes replacement = std::move(placement->moov);
+    std::uint64_t replaced = moov.size;
+    if (placement->free_after_moov) {
+        append(replacement, *placement->free_after_moov);
+        replaced += free_after;
+    }
+    return image.splice(moov.offset, replaced, std::move(replacement));
 }
 
 }  // namespace

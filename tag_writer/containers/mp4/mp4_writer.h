@@ -11,8 +11,9 @@ namespace tw {
 // the absolute offsets that point past a change (chunk offsets in "moov",
 // fragment base offsets in "moof", the fragment index in "mfra"). Only "moov"
 // (and, when offsets move, the small fragment atoms) is read; the audio stays
-// a kept range of the old file, so a list that fits in place changes only
-// bytes inside "moov". Every check happens before the image changes.
+// a kept range of the old file. A list whose change the free space next to it
+// takes up changes only bytes of "moov" and of the free atoms right after it:
+// the audio keeps its offset. Every check happens before the image changes.
 Result<void> write_mp4_item_list(FileImage& image, const mp4::ItemList& list);
 
 // The same with the "ilst" atom already rendered; empty bytes remove it.

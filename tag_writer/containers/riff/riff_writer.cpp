@@ -16,7 +16,7 @@ namespace tw {
 namespace {
 
 constexpr std::uint32_t kMaxChunkSize = std::numeric_limits<std::uint32_t>::max();
-constexpr std::size_t kMaxTextChunks = 65536;
+constexpr std::size_t kMaxKeptTextChunks = 65536;
 // ID3v2 chunks that are moved behind the new tag are held in memory.
 constexpr std::size_t kMaxTagChunks = 64;
 constexpr std::uint64_t kMaxMovedTagBytes = std::uint64_t{1} << 28;
@@ -104,9 +104,9 @@ Result<void> write_aiff_text_generic(FileImage& image, const GenericTag& tag) {
     std::vector<ChunkHeader> existing;
     TW_TRY(walk_chunks(image, Container::aiff, [&](const ChunkHeader& chunk) {
         if (is_aiff_text_chunk(chunk.id)) existing.push_back(chunk);
-        return existing.size() <= kMaxTextChunks;
+        return existing.size() <= kMaxKeptTextChunks;
     }));
-    if (existing.size() > kMaxTextChunks) return fail(kTooMuchData);
+    if (existing.size() > kMaxKeptTextChunks) return fail(kTooMuchData);
     for (auto it = existing.rbegin(); it != existing.rend(); ++it)
         TW_CHECK(image.splice(it->offset, occupied_length(image, *it), {}));
     if (!existing.empty())
