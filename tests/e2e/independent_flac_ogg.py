@@ -52,6 +52,13 @@ def flac_blocks(path):
             return blocks
 
 
+def flac_audio_offset(path):
+    """Where the audio frames start: after the last metadata block."""
+    data = _read(path)
+    at = 10 + ((data[6] << 21) | (data[7] << 14) | (data[8] << 7) | data[9]) if data[:3] == b"ID3" else 0
+    return at + 4 + sum(4 + length for _, length, _ in flac_blocks(path))
+
+
 def read_flac(path):
     f = FLAC(path)
     tags = f.tags
@@ -111,6 +118,27 @@ def ogg_pages(path):
         })
         at += size
     return pages
+
+
+def ogg_header_end(path, packets):
+    """The offset just after the page on which the first stream's packet
+    number `packets` ends, and those packets as bytes."""
+    pages = ogg_pages(path)
+    serial, at, done, partial = pages[0]["serial"], 0, [], b""
+    for page in pages:
+        at += 27 + len(page["lacing"]) + len(page["content"])
+        if page["serial"] != serial:
+            continue
+        offset = 0
+        for value in page["lacing"]:
+            partial += page["content"][offset:offset + value]
+            offset += value
+            if value < 255:
+                done.append(partial)
+                partial = b""
+        if len(done) >= packets:
+            return at, done[:packets]
+    raise AssertionError("fewer than %d packets in %s" % (packets, path))
 
 
 def _ogg_class(path):

@@ -146,12 +146,20 @@ class CommandsOnEveryFixture(WriterTestCase):
                     self.assertEqual(after["vendor"], before["vendor"] or "")
                     self.assertEqual(after["pictures"], before["pictures"])
                     # Blocks: the comment block right after STREAMINFO and SEEKTABLE,
-                    # the pictures after it, a PADDING block last (the old one if it was last).
+                    # the pictures after it, a PADDING block last. A last PADDING
+                    # block takes up the change (every edit here fits it), so the
+                    # audio keeps its bytes and its offset; a stream without one
+                    # gets 1024 bytes.
                     old, new = before["blocks"], after["blocks"]
                     kept = [b[0] for b in old if b[0] in (0, 3)]
                     self.assertEqual([b[0] for b in new], kept + [4] + [6] * len(before["pictures"]) + [1])
                     self.assertEqual([b[2] for b in new], [False] * (len(new) - 1) + [True])
-                    self.assertEqual(new[-1][1], old[-1][1] if old[-1][0] == 1 else 1024)
+                    if old[-1][0] == 1:
+                        start = fo.flac_audio_offset(fixture_of(name))
+                        self.assertEqual(fo.flac_audio_offset(path), start)
+                        self.assertEqual(read_bytes(path)[start:], read_bytes(fixture_of(name))[start:])
+                    else:
+                        self.assertEqual(new[-1][1], 1024)
 
     def test_ogg(self):
         for name in OGG_FIXTURES:
@@ -220,6 +228,74 @@ class CommentRoadDetails(WriterTestCase):
         self.assertTrue(read_bytes(path).startswith(b"fLaC"))
         independent.assert_clean_edit(self, fixture_of("empty_id3v2_front.flac"), path)
         self.assertIn(("GENRE", "Rock"), independent.read_fields(path)["fields"])
+
+
+def audio_start(path):
+    """Where the audio starts: after the FLAC metadata blocks, or after the
+    page on which the last Ogg header packet ends."""
+    if path.endswith(".flac"):
+        return fo.flac_audio_offset(path)
+    return fo.ogg_header_end(path, header_packet_count(path))[0]
+
+
+class RoomForLaterEdits(WriterTestCase):
+    """An edit that fits the room the file has (its last PADDING block, the
+    zero bytes after an Ogg comment packet) rewrites the metadata in place:
+    the audio keeps its bytes and its offset, the file its inode. One that
+    does not fit moves the audio through a new file and leaves room for the
+    next: 1024 bytes of padding, or of zero bytes after the comment packet."""
+
+    def assert_sound(self, source, path):
+        independent.assert_clean_edit(self, source, path)
+        ok, why = (fo.flac_tools_accept if path.endswith(".flac") else fo.ogg_tools_accept)(path)
+        self.assertTrue(ok, why)
+
+    def assert_fitting_edit(self, source, path, command, value, **reported):
+        before, start, ino = read_bytes(path), audio_start(path), os.stat(path).st_ino
+        self.assert_success(run_writer(command, path, value), path, **reported)
+        after = read_bytes(path)
+        self.assertEqual((len(after), audio_start(path), os.stat(path).st_ino), (len(before), start, ino))
+        self.assertEqual(after[start:], before[start:])
+        self.assertNotEqual(after[:start], before[:start])
+        self.assert_sound(source, path)
+
+    def test_an_edit_that_fits_keeps_the_audio_where_it_is(self):
+        for name in FLAC_FIXTURES + OGG_FIXTURES:
+            with self.subTest(fixture=name):
+                source = fixture_of(name)
+                path = self.copy(source)
+                # The first edit moves the audio of bare.flac (no padding) and of
+                # vorbis.ogg (comment and setup share a page); the others fit.
+                self.assert_success(run_writer("set-genre", path, "Rock"), path, genre="Rock")
+                self.assertEqual(audio_start(path) == audio_start(source),
+                                 name not in ("bare.flac", "vorbis.ogg"))
+                self.assert_fitting_edit(source, path, "set-genre", "Rock and Roll", genre="Rock and Roll")
+                self.assertIn(("GENRE", "Rock and Roll"), independent.read_fields(path)["fields"])
+                self.assert_fitting_edit(source, path, "set-genre", "Pop", genre="Pop")
+                self.assertIn(("GENRE", "Pop"), independent.read_fields(path)["fields"])
+
+    def test_an_edit_past_the_room_moves_the_audio_once_and_leaves_room(self):
+        # tagged.flac has 256 bytes of padding, opus.opus 512 zero bytes after its fields.
+        for name in ("tagged.flac", "opus.opus", "vorbis.ogg"):
+            with self.subTest(fixture=name):
+                source = fixture_of(name)
+                path = self.copy(source)
+                ino = os.stat(path).st_ino
+                tags = "x" * 2000
+                self.assert_success(run_writer("set-tags", path, tags), path, tags=tags)
+                self.assertNotEqual(os.stat(path).st_ino, ino)
+                self.assertNotEqual(audio_start(path), audio_start(source))
+                self.assert_sound(source, path)
+                if name.endswith(".flac"):
+                    self.assertEqual(fo.flac_blocks(path)[-1], (1, 1024, True))
+                else:
+                    comment = fo.ogg_header_end(path, header_packet_count(path))[1][1]
+                    # After the last field (Vorbis: and the framing bit), 1024 zero bytes.
+                    self.assertTrue(comment.endswith(b"\0" * 1024) and not comment.endswith(b"\0" * 1025))
+                    self.assertEqual(comment.endswith(b"\x01" + b"\0" * 1024), name.endswith(".ogg"))
+                more = tags + "y" * 1000  # 1000 of the 1024 bytes left
+                self.assert_fitting_edit(source, path, "set-tags", more, tags=more)
+                self.assertEqual(independent.read_fields(path)["fields"][-1], ("TAGS", more))
 
 
 class ShortCommentBlock(WriterTestCase):

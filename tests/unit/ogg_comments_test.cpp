@@ -13,6 +13,8 @@
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
 #include "disk/file_image.h"
+#include "disk/rewrite_patch.h"
+#include "disk/rewrite_plan.h"
 #include "edit/readers/generic_readers.h"
 #include "support/vorbis_bytes.h"
 
@@ -244,13 +246,15 @@ TEST(OggReader, EachCodecsReaderRefusesTheOthers) {
 struct Written {
     Bytes file;
     bool audio_kept;  // the pages after the headers are one kept range of the old file
+    bool patched;     // every kept range where it was, nothing derived: the save patches the headers
 };
 Result<Written> write(const Bytes& file, const VorbisComments& block, Container codec) {
     MemorySource src(file);
     FileImage image(src);
     TW_CHECK(write_ogg_comments(image, block, codec));
     const auto& last = image.pieces().back();
-    return Written{read_all(image), last.kind == FileImage::Piece::Kind::kept && last.offset + last.length == file.size()};
+    return Written{read_all(image), last.kind == FileImage::Piece::Kind::kept && last.offset + last.length == file.size(),
+                   fits_in_place(place_pieces(image))};
 }
 
 TEST(OggWriter, CommentAndSetupSharingAPageAreSplitAndLaterPagesRenumbered) {
@@ -265,8 +269,9 @@ TEST(OggWriter, CommentAndSetupSharingAPageAreSplitAndLaterPagesRenumbered) {
     auto old_pages = pages_of(before);
     auto pages = pages_of(written->file);
     ASSERT_EQ(pages.size(), old_pages.size() + 1);
-    const Bytes comment = vorbis_comment("Xiph vendor", {"TITLE=t", "RATING=102"});
-    EXPECT_EQ(pages[1].content, comment);  // ends its page, framing bit last
+    // The comment ends its page: the framing bit, then the room for later edits.
+    const Bytes comment = vorbis_comment("Xiph vendor", {"TITLE=t", "RATING=102"}) + Bytes(kCommentRoom, 0);
+    EXPECT_EQ(pages[1].content, comment);
     EXPECT_EQ(pages[2].content, vorbis_setup());
     EXPECT_EQ(pages[2].header.header_type, 0);
     for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -288,6 +293,114 @@ TEST(OggWriter, CommentAndSetupSharingAPageAreSplitAndLaterPagesRenumbered) {
     EXPECT_EQ(again->file, written->file);
 }
 
+// The comment packet (signature, body, Vorbis framing bit) with vendor "v".
+Bytes comment_packet(Container codec, const std::vector<std::string>& fields) {
+    switch (codec) {
+        case Container::vorbis: return vorbis_comment("v", fields);
+        case Container::opus: return opus_tags("v", fields);
+        default: return comment_body("v", fields);
+    }
+}
+// Header pages with each packet on its own, as this writer lays them out,
+// unless the Vorbis comment and setup share a page; then `audio` pages.
+Bytes headers_then_audio(Container codec, const Bytes& comment, std::size_t audio, bool shared_page = false) {
+    std::vector<PageLayout> pages;
+    switch (codec) {
+        case Container::vorbis:
+            pages = {{{{vorbis_id()}}, 0, kBeginningOfStream}};
+            if (shared_page) {
+                pages.push_back({{{comment}, {vorbis_setup()}}});
+            } else {
+                pages.push_back({{{comment}}});
+                pages.push_back({{{vorbis_setup()}}});
+            }
+            break;
+        case Container::opus: pages = {{{{opus_head()}}, 0, kBeginningOfStream}, {{{comment}}}}; break;
+        default: pages = {{{{speex_header()}}, 0, kBeginningOfStream}, {{{comment}}}}; break;
+    }
+    return stream(with_audio(pages, audio));
+}
+
+TEST(OggWriter, ACommentThatFitsItsRoomRewritesOnlyTheHeaderPages) {
+    const std::vector<std::string> base = {"A=1"};
+    const std::vector<std::string> grown = {"A=1", "GENRE=Rock"};  // 14 bytes more
+    const VorbisComments to_base{"", {{"A", "1"}}, {}};
+    const VorbisComments to_grown{"", {{"A", "1"}, {"GENRE", "Rock"}}, {}};
+    struct Case {
+        std::string name;
+        Container codec;
+        Bytes before;
+        const VorbisComments& block;
+        Bytes packet;  // the comment packet written
+        bool fits;
+    };
+    std::vector<Case> cases;
+    for (Container codec : {Container::vorbis, Container::opus, Container::speex}) {
+        const std::string name = codec == Container::vorbis ? "vorbis" : codec == Container::opus ? "opus" : "speex";
+        auto with_room = [&](const std::vector<std::string>& fields, std::size_t room) {
+            return headers_then_audio(codec, comment_packet(codec, fields) + Bytes(room, 0), 2);
+        };
+        cases.push_back({name + ": grows within its room", codec, with_room(base, 100), to_grown,
+                         comment_packet(codec, grown) + Bytes(86, 0), true});
+        cases.push_back({name + ": grows by all of its room", codec, with_room(base, 14), to_grown,
+                         comment_packet(codec, grown), true});
+        cases.push_back({name + ": shrinks", codec, with_room(grown, 10), to_base, comment_packet(codec, base) + Bytes(24, 0),
+                         true});
+        cases.push_back({name + ": grows one byte past its room", codec, with_room(base, 13), to_grown,
+                         comment_packet(codec, grown) + Bytes(kCommentRoom, 0), false});
+    }
+    // Room enough, but paged otherwise than this writer pages: laid out anew.
+    cases.push_back({"vorbis: comment and setup share a page", Container::vorbis,
+                     headers_then_audio(Container::vorbis, comment_packet(Container::vorbis, base) + Bytes(100, 0), 2, true),
+                     to_grown, comment_packet(Container::vorbis, grown) + Bytes(kCommentRoom, 0), false});
+    // opusenc leaves 512 zero bytes after the fields.
+    cases.push_back({"opus: an encoder's padding", Container::opus,
+                     headers_then_audio(Container::opus, opus_tags("v", base) + Bytes(512, 0), 2), to_grown,
+                     opus_tags("v", grown) + Bytes(498, 0), true});
+
+    for (const auto& c : cases) {
+        auto written = write(c.before, c.block, c.codec);
+        ASSERT_TRUE(written) << c.name << ": " << written.error().render();
+        const std::vector<Bytes> old_packets = packets_of(c.before), packets = packets_of(written->file);
+        ASSERT_EQ(packets.size(), old_packets.size()) << c.name;
+        EXPECT_EQ(packets[1], c.packet) << c.name;
+        for (std::size_t i = 0; i < packets.size(); ++i) {
+            if (i != 1) {
+                EXPECT_EQ(packets[i], old_packets[i]) << c.name << " packet " << i;  // the setup header too
+            }
+        }
+
+        const auto old_pages = pages_of(c.before), pages = pages_of(written->file);
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            EXPECT_TRUE(pages[i].checksum_ok) << c.name << " page " << i;
+            EXPECT_EQ(pages[i].header.sequence, i) << c.name;
+        }
+        EXPECT_EQ(written->patched, c.fits) << c.name;
+        if (c.fits) {
+            // Header pages as many and as long as before; the audio pages are
+            // the old bytes at the old offsets.
+            EXPECT_EQ(pages.size(), old_pages.size()) << c.name;
+            ASSERT_EQ(written->file.size(), c.before.size()) << c.name;
+            const std::size_t audio = old_pages[old_pages.size() - 2].header.total_length() + old_pages.back().header.total_length();
+            EXPECT_TRUE(std::equal(c.before.end() - static_cast<std::ptrdiff_t>(audio), c.before.end(),
+                                   written->file.end() - static_cast<std::ptrdiff_t>(audio)))
+                << c.name;
+        }
+        for (std::size_t back = 1; back <= 2; ++back) {
+            const auto& was = old_pages[old_pages.size() - back].header;
+            const auto& now = pages[pages.size() - back];
+            EXPECT_EQ(now.content, old_pages[old_pages.size() - back].content) << c.name;
+            EXPECT_EQ(std::pair(now.header.granule, now.header.header_type), std::pair(was.granule, was.header_type)) << c.name;
+        }
+
+        // Saving the result again with the same fields changes nothing.
+        auto again = write(written->file, c.block, c.codec);
+        ASSERT_TRUE(again) << c.name;
+        EXPECT_EQ(again->file, written->file) << c.name;
+        EXPECT_TRUE(again->patched) << c.name;
+    }
+}
+
 TEST(OggWriter, ACommentPacketLargerThanAPageSpansSeveralAndItsVendorStays) {
     const Bytes before = stream(with_audio({{{{opus_head()}}, 0, kBeginningOfStream}, {{{opus_tags("libopus 1.3", {"A=1"})}}}}, 3));
     const std::string big(9000, 'x');
@@ -302,7 +415,8 @@ TEST(OggWriter, ACommentPacketLargerThanAPageSpansSeveralAndItsVendorStays) {
     EXPECT_EQ(pages[2].header.granule, 0u);
     const std::vector<Bytes> packets = packets_of(written->file);
     // No framing bit for Opus; the picture comes last as a field.
-    EXPECT_EQ(packets[1], opus_tags("libopus 1.3", {"A=1", "LYRICS=" + big, "METADATA_BLOCK_PICTURE=UElDVFVSRQ=="}));
+    EXPECT_EQ(packets[1], opus_tags("libopus 1.3", {"A=1", "LYRICS=" + big, "METADATA_BLOCK_PICTURE=UElDVFVSRQ=="}) +
+                              Bytes(kCommentRoom, 0));
     for (const auto& p : pages) EXPECT_TRUE(p.checksum_ok);
     EXPECT_EQ(pages.back().header.sequence, 5u);
 }
@@ -324,7 +438,7 @@ TEST(OggWriter, KeepsAudioThatSharedTheLastHeaderPageAndOtherStreamsPages) {
 
     std::vector<Bytes> old_packets = packets_of(before), new_packets = packets_of(written->file);
     ASSERT_EQ(new_packets.size(), old_packets.size());
-    EXPECT_EQ(new_packets[1], vorbis_comment("v", {"A=1"}));
+    EXPECT_EQ(new_packets[1], vorbis_comment("v", {"A=1"}) + Bytes(kCommentRoom, 0));
     new_packets[1] = old_packets[1];
     EXPECT_EQ(new_packets, old_packets);
 
@@ -390,7 +504,8 @@ TEST(OggWriter, SpeexCommentHasNoSignatureAndAnInvalidVendorIsDropped) {
     auto written = write(before, VorbisComments{"", {{"A", "2"}}, {}}, Container::speex);
     ASSERT_TRUE(written);
     EXPECT_TRUE(written->audio_kept);
-    EXPECT_EQ(packets_of(written->file)[1], comment_body("", {"A=2"}));
+    // Five bytes shorter without the vendor: they become room.
+    EXPECT_EQ(packets_of(written->file)[1], comment_body("", {"A=2"}) + Bytes(5, 0));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ inline constexpr std::size_t kBlockHeaderSize = 4;
 inline constexpr std::uint32_t kMaxBlockLength = 0xFFFFFF;  // a 24-bit length field
 inline constexpr std::uint8_t kLastBlockFlag = 0x80;
 // The padding a save leaves at the end of the metadata when the last block is
-// not padding already.
+// not padding already, or when that padding is too small for the edit.
 inline constexpr std::uint32_t kPreferredPadding = 1024;
 
 // Where one metadata block lies in the file.

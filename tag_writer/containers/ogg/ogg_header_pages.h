@@ -10,6 +10,11 @@ namespace tw::ogg {
 // values of 255.
 inline constexpr std::size_t kMaxHeaderPageData = 8160;
 
+// The zero bytes a comment packet carries after its data when its header
+// pages are laid out anew: the preferred padding of the other tag formats,
+// room for a later edit to grow the comment without moving the audio pages.
+inline constexpr std::size_t kCommentRoom = 1024;
+
 // Pages built for header packets, one stream, numbered from 0.
 struct HeaderPages {
     std::uint32_t serial = 0;

@@ -39,6 +39,34 @@ Bytes trailing_page(const ogg::TrailingSegments& rest, std::uint32_t serial, std
     return ogg::render_page(h, rest.content);
 }
 
+// The header packets on freshly built pages, `comment` in the place of the
+// second, then the page for audio segments that shared the last header page.
+ogg::HeaderPages header_pages(const ogg::HeaderPackets& headers, ByteView comment) {
+    ogg::HeaderPages pages;
+    pages.serial = headers.serial;
+    for (std::size_t i = 0; i < headers.packets.size(); ++i) {
+        ogg::append_packet_pages(pages, i == 1 ? comment : ByteView(headers.packets[i]));
+        // Other streams' pages follow the first page, where their own
+        // beginning-of-stream pages stood.
+        if (i == 0)
+            for (const Bytes& page : headers.other_streams_pages) append(pages.bytes, page);
+    }
+    if (headers.trailing) {
+        append(pages.bytes, trailing_page(*headers.trailing, pages.serial, pages.count));
+        ++pages.count;
+    }
+    return pages;
+}
+
+// `packet` followed by zero bytes up to `length`. Readers of all three codecs
+// stop at the end of the comment data (for Vorbis, the framing bit), and an
+// Opus comment header may end in data whose first byte has its low bit
+// clear: padding that editors may drop or reuse.
+Bytes padded_to(Bytes packet, std::size_t length) {
+    packet.resize(std::max(packet.size(), length), 0);
+    return packet;
+}
+
 }  // namespace
 
 Result<void> write_ogg_comments(FileImage& image, const VorbisComments& block, Container codec) {
@@ -55,20 +83,19 @@ Result<void> write_ogg_comments(FileImage& image, const VorbisComments& block, C
     append(comment, TW_TRY(render_comment_body(vendor, block, true)));
     if (codec == Container::vorbis) comment.push_back(1);  // the framing bit
 
-    ogg::HeaderPages pages;
-    pages.serial = headers.serial;
-    for (std::size_t i = 0; i < headers.packets.size(); ++i) {
-        ogg::append_packet_pages(pages, i == 1 ? ByteView(comment) : ByteView(headers.packets[i]));
-        // Other streams' pages follow the first page, where their own
-        // beginning-of-stream pages stood.
-        if (i == 0)
-            for (const Bytes& page : headers.other_streams_pages) append(pages.bytes, page);
-    }
-    if (headers.trailing) {
-        append(pages.bytes, trailing_page(*headers.trailing, pages.serial, pages.count));
-        ++pages.count;
+    // A comment that fits the old packet is padded to its length. When the
+    // header pages then come out as long and as many as before (the file's
+    // headers were paged the way this writer pages them), only they change:
+    // every later page keeps its bytes, its number and its offset.
+    if (comment.size() <= old_comment.size()) {
+        ogg::HeaderPages same = header_pages(headers, padded_to(comment, old_comment.size()));
+        if (same.count == headers.next_sequence && same.bytes.size() == headers.end)
+            return image.splice(0, headers.end, std::move(same.bytes));
     }
 
+    // Otherwise the headers are paged anew, the comment with room for the
+    // edits after this one.
+    ogg::HeaderPages pages = header_pages(headers, padded_to(comment, comment.size() + ogg::kCommentRoom));
     const std::uint32_t shift = pages.count - headers.next_sequence;
     const std::uint64_t rest = image.size() - headers.end;
     if (shift != 0 && rest > 0) {

@@ -9,9 +9,13 @@ namespace tw {
 
 // Writes `block` as the comment header of the Ogg stream of `codec` (vorbis,
 // opus or speex) that the image starts with. The header packets are laid out
-// on freshly built pages; the pages after them are kept as they are when
-// their number does not change, and are otherwise renumbered and
-// re-checksummed while they are streamed.
+// on freshly built pages. A comment no longer than the old packet (room
+// included: whatever followed the old fields) is padded to its length; when the header
+// pages then keep their number and their length, every later page stays as
+// it is, where it is. Otherwise the comment gets kCommentRoom bytes of room,
+// and the later pages are kept as they are when their number does not
+// change, and are otherwise renumbered and re-checksummed while they are
+// streamed.
 Result<void> write_ogg_comments(FileImage& image, const VorbisComments& block, Container codec);
 
 }  // namespace tw
