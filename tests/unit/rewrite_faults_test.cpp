@@ -40,7 +40,12 @@ const std::vector<Scenario>& scenarios() {
          }},
         {"new file, tag grown at the front", [](FileImage& i) { return i.splice(0, 100, pattern_bytes(2100, 3)); },
          false, false, false, true},
-        {"clone, tag grown at the end", [](FileImage& i) { return i.splice(i.size() - 128, 128, pattern_bytes(900, 4)); },
+        {"patch, tag grown at the end", [](FileImage& i) { return i.splice(i.size() - 128, 128, pattern_bytes(900, 4)); },
+         false, false, true, true},
+        {"clone, tag grown into padding that takes part of it", [](FileImage& i) -> Result<void> {
+             TW_CHECK(i.splice(0, 100, pattern_bytes(700, 10)));
+             return i.splice(3000, 600, {});  // 2400 bytes move, the rest stays
+         },
          false, false, true, true},
         {"in place, grown at the front", [](FileImage& i) { return i.splice(0, 100, pattern_bytes(9000, 5)); }, true},
         {"in place, shrunk at the front and grown at the end", [](FileImage& i) -> Result<void> {
@@ -109,6 +114,13 @@ TEST(RewriteFaults, AnySingleFailingStepLeavesTheOldTrackOrTheNewOneAndNoStrayFi
         Outcome clean = run(scenario, dry);
         ASSERT_TRUE(clean.route.has_value()) << scenario.name << ": " << clean.route.error().render();
         ASSERT_EQ(clean.now, clean.new_bytes) << scenario.name;
+        // Each scenario takes the way its name says.
+        const std::string name = scenario.name;
+        const SaveRoute want = name.starts_with("patch")   ? SaveRoute::patched
+                               : name.starts_with("new")   ? SaveRoute::replaced
+                               : name.starts_with("clone") ? SaveRoute::cloned
+                                                           : SaveRoute::in_place;
+        EXPECT_EQ(*clean.route, want) << name;
         for (int err : {EIO, ENOSPC, EPERM}) {
             int failures = 0;
             for (int step = 1; step <= dry.steps; ++step) {
