@@ -274,6 +274,21 @@ class RoomForLaterEdits(WriterTestCase):
                 self.assert_fitting_edit(source, path, "set-genre", "Pop", genre="Pop")
                 self.assertIn(("GENRE", "Pop"), independent.read_fields(path)["fields"])
 
+    def test_headers_another_tagger_paged_keep_their_pages(self):
+        # mutagen pages the headers its own way (the comment packet, with its
+        # padding, on pages of its own): an edit that fits its packet keeps
+        # those pages as they are, only their bytes and checksums change.
+        import mutagen.oggvorbis
+        source = fixture_of("vorbis.ogg")
+        path = self.copy(source)
+        tagged = mutagen.oggvorbis.OggVorbis(path)
+        for key in ("COVERART", "COVERARTMIME"):
+            tagged.pop(key, None)
+        tagged["GENRE"] = ["Jazz"]
+        tagged.save()
+        self.assert_fitting_edit(source, path, "set-genre", "Jazz Funk", genre="Jazz Funk")
+        self.assertIn(("GENRE", "Jazz Funk"), independent.read_fields(path)["fields"])
+
     def test_an_edit_past_the_room_moves_the_audio_once_and_leaves_room(self):
         # tagged.flac has 256 bytes of padding, opus.opus 512 zero bytes after its fields.
         for name in ("tagged.flac", "opus.opus", "vorbis.ogg"):

@@ -67,6 +67,39 @@ Bytes padded_to(Bytes packet, std::size_t length) {
     return packet;
 }
 
+// The header pages as they are, with the comment packet's bytes replaced by
+// `comment`, which has the old packet's length: every page keeps its place,
+// its segment table and its number, whatever writer paged the headers (the
+// checksums of the pages that change are computed anew).
+Result<Bytes> same_pages_new_comment(const FileImage& image, const ogg::HeaderPackets& headers, ByteView comment) {
+    Bytes out;
+    std::size_t packet = 0;  // the stream's packet the next segment belongs to
+    std::size_t in_comment = 0;
+    for (std::uint64_t at = 0; at < headers.end;) {
+        ogg::Page page = TW_TRY(ogg::read_page(image, at));
+        at += page.bytes.size();
+        if (page.header.serial != headers.serial || packet > 1) {
+            append(out, page.bytes);
+            continue;
+        }
+        Bytes content(page.content().begin(), page.content().end());
+        std::size_t offset = 0;
+        for (const std::uint8_t lace : page.header.lacing) {
+            if (packet == 1) {
+                if (in_comment + lace > comment.size()) return fail(ErrorKind::truncated, kInvalidSize);
+                std::copy_n(comment.begin() + static_cast<std::ptrdiff_t>(in_comment), lace,
+                            content.begin() + static_cast<std::ptrdiff_t>(offset));
+                in_comment += lace;
+            }
+            offset += lace;
+            if (lace < 255) ++packet;
+        }
+        append(out, packet >= 1 ? ogg::render_page(page.header, content) : page.bytes);
+    }
+    if (in_comment != comment.size()) return fail(ErrorKind::truncated, kInvalidSize);
+    return out;
+}
+
 }  // namespace
 
 Result<void> write_ogg_comments(FileImage& image, const VorbisComments& block, Container codec) {
@@ -88,6 +121,10 @@ Result<void> write_ogg_comments(FileImage& image, const VorbisComments& block, C
     // headers were paged the way this writer pages them), only they change:
     // every later page keeps its bytes, its number and its offset.
     if (comment.size() <= old_comment.size()) {
+        // In the pages as they are first, then as this writer pages them.
+        if (auto kept = same_pages_new_comment(image, headers, padded_to(comment, old_comment.size()))) {
+            if (kept->size() == headers.end) return image.splice(0, headers.end, std::move(*kept));
+        }
         ogg::HeaderPages same = header_pages(headers, padded_to(comment, old_comment.size()));
         if (same.count == headers.next_sequence && same.bytes.size() == headers.end)
             return image.splice(0, headers.end, std::move(same.bytes));
