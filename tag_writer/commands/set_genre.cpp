@@ -31,6 +31,13 @@ EditRequest genre_edit(const std::optional<std::string>& genre) {
             return store_text(tag, NamedKey::genre, *genre);
         };
         edit_generic_file(file, kGenreRules.generic_cleared, genre ? &store : nullptr);
+        // An ID3v1 record beside the edited tag is all a player that reads only
+        // ID3v1 sees. It keeps the new genre when the list names it; a number
+        // typed as text is not the same genre in the other tag, so only names
+        // count. Otherwise, and on a clear, the record is left without a genre.
+        if (!genre || !id3v1_genre_number(*genre)) return;
+        for (GenericTag& tag : file.tags)
+            if (tag.format() == TagFormat::id3v1) tag.add_text(NamedKey::genre, *genre);
     };
     return request;
 }

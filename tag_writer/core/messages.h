@@ -87,6 +87,7 @@ inline constexpr const char* kWavNoFmt = "File has no \"fmt \" chunk";
 inline constexpr const char* kWavShortFmt = "The \"fmt \" chunk is too short";
 inline constexpr const char* kWavFmtNoAudio = "The \"fmt \" chunk describes no audio";
 inline constexpr const char* kWavNoData = "File has no \"data\" chunk";
+inline constexpr const char* kWavDataNoLength = "The \"data\" chunk has no length";
 inline constexpr const char* kAiffNotAiff = "File is not an AIFF or AIFF-C file";
 inline constexpr const char* kAiffNoComm = "File has no \"COMM\" chunk";
 inline constexpr const char* kAiffShortComm = "The \"COMM\" chunk is too short";

@@ -14,14 +14,14 @@ using id3v2::Frame;
 constexpr std::uint16_t kFormatFlags = id3v2::frame_flag::grouping | id3v2::frame_flag::compression |
                                        id3v2::frame_flag::encryption | id3v2::frame_flag::data_length_indicator;
 
-// Text frame body: encoding byte, then the text (values separated by zeros).
+// Text frame body: encoding byte, then the values, separated by terminators.
 std::optional<std::string> decode_text_body(ByteView body) {
     ByteReader r(body);
     auto enc_byte = r.u8();
     if (!enc_byte) return std::nullopt;
     auto enc = id3v2::text_encoding_from_byte(*enc_byte);
     if (!enc) return std::nullopt;
-    std::string text = id3v2::read_text_to_end(r, *enc);
+    std::string text = id3v2::read_text_values(r, *enc);
     while (!text.empty() && text.back() == '\0') text.pop_back();  // a closing terminator is not a value
     return text;
 }
@@ -34,7 +34,7 @@ std::optional<std::pair<std::string, std::string>> decode_user_body(ByteView bod
     auto enc = id3v2::text_encoding_from_byte(*enc_byte);
     if (!enc) return std::nullopt;
     std::string description = id3v2::read_terminated_text(r, *enc);
-    std::string value = id3v2::read_text_to_end(r, url ? id3v2::TextEncoding::latin1 : *enc);
+    std::string value = url ? id3v2::read_text_to_end(r, id3v2::TextEncoding::latin1) : id3v2::read_text_values(r, *enc);
     while (!value.empty() && value.back() == '\0') value.pop_back();
     return std::pair{std::move(description), std::move(value)};
 }

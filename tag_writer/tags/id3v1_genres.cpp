@@ -67,10 +67,15 @@ std::optional<std::string_view> id3v1_genre_name(std::uint8_t number) {
     return kGenres[number];
 }
 
-std::uint8_t id3v1_genre_byte(std::string_view genre) {
+std::optional<std::uint8_t> id3v1_genre_number(std::string_view name) {
     for (std::size_t i = 0; i < kGenres.size(); ++i) {
-        if (kGenres[i] == genre) return static_cast<std::uint8_t>(i);
+        if (kGenres[i] == name) return static_cast<std::uint8_t>(i);
     }
+    return std::nullopt;
+}
+
+std::uint8_t id3v1_genre_byte(std::string_view genre) {
+    if (auto number = id3v1_genre_number(genre)) return *number;
     return parse_genre_number(genre).value_or(kNoGenre);
 }
 

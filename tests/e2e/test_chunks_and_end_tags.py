@@ -297,6 +297,20 @@ class RefusalsAndRoads(WriterTestCase):
                     f.write(data)
                 self.assert_failure(run_writer("set-genre", path, "Rock"), line, path, data)
 
+    def test_a_wav_without_a_known_end_of_audio_is_refused(self):
+        # A recording never finished ("data" size 0) and a stream written into a pipe ("data" size
+        # 0xFFFFFFFF): players take the audio to run to the end of the file, so a tag chunk appended
+        # there would play as noise. Every command, set or clear, refuses them.
+        cases = [("unfinished.wav", 'Wav: The "data" chunk has no length'),
+                 ("streamed.wav", 'Wav: The chunk "data" runs past the end of the file')]
+        for name, line in cases:
+            # What the refusal protects: ffmpeg plays these samples to the end of the file.
+            self.assertEqual(independent.audio_md5(chunks(name)), independent.audio_md5(chunks("plain.wav")))
+            for command, value, _ in EDIT_CASES:
+                with self.subTest(fixture=name, command=command, value=value):
+                    path = self.copy(chunks(name))
+                    self.assert_failure(run(command, path, value), line, path, read_bytes(chunks(name)))
+
     def test_raw_aac_takes_the_mp4_road_and_stays_untouched(self):
         # ".aac" names the MP4 family, so the generic road never reads an ADTS stream.
         path = self.copy(chunks("tagged.aac"))

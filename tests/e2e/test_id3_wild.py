@@ -10,6 +10,7 @@ import mutagen.wave
 
 import independent
 import independent_taggers as taggers
+from cases import EDIT_CASES
 from harness import WriterTestCase, fixture, read_bytes, run_writer, OWNER
 
 
@@ -101,6 +102,75 @@ class OldDates(WriterTestCase):
                     self.assertEqual(probe_after.replace("T", " "), probe_before.replace("T", " "))
                     self.assertIn(("Date", "2010-04-03T15:45"), taggers.kid3(path))
                     self.assertIn(("RecordingTime", "2010:04:03 15:45"), taggers.exiftool(path))
+
+
+def raw_frames(path, major):
+    """[(frame id, body)] of the ID3v2 tag at the start of an MP3, walked by hand: mutagen turns
+    the old date frames into TDRC as it reads them."""
+    data = read_bytes(path)
+    synchsafe = lambda b: sum(x << (7 * (3 - i)) for i, x in enumerate(b))  # noqa: E731
+    body, pos, frames = data[10:10 + synchsafe(data[6:10])], 0, []
+    while pos + 10 <= len(body) and body[pos] != 0:
+        size = synchsafe(body[pos + 4:pos + 8]) if major == 4 else struct.unpack(">I", body[pos + 4:pos + 8])[0]
+        frames.append((body[pos:pos + 4].decode(), body[pos + 10:pos + 10 + size]))
+        pos += 10 + size
+    return frames
+
+
+class YearWithoutAYear(WriterTestCase):
+    """An ID3v2.3 year frame that holds no year (other text, or nothing) is no date: the upgrade
+    to ID3v2.4 keeps it as read, under its own name, instead of making an empty or unreadable
+    TDRC; the day and month beside it stay too."""
+
+    def test_the_frame_stays_as_read(self):
+        for name in ("odd_year_v23.mp3", "empty_year_v23.mp3"):
+            before = dict(raw_frames(wild(name), 3))
+            for args, reported in ((["set-rating", "3"], {"rating": 3, "rating_raw": 153}),
+                                   (["set-genre", "Rock"], {"genre": "Rock"})):
+                with self.subTest(fixture=name, command=args[0]):
+                    path = self.copy(wild(name))
+                    self.assert_success(run_writer(args[0], path, args[1]), path, **reported)
+                    independent.assert_clean_edit(self, wild(name), path)
+                    self.assertEqual(read_bytes(path)[3], 4)
+                    after = dict(raw_frames(path, 4))
+                    self.assertNotIn("TDRC", after)
+                    self.assertEqual((after["TYER"], after["TDAT"]), (before["TYER"], before["TDAT"]))
+                    # No reader finds a date it did not find before, and none an empty one.
+                    self.assertNotIn("TDRC", mutagen.id3.ID3(path))
+                    self.assertNotIn("Date", dict(taggers.kid3(path)))
+                    self.assertNotIn("date", taggers.ffprobe_tags(path))
+
+
+class CarriedText(WriterTestCase):
+    """Text frames, comments, lyrics and user texts that no command owns, in every text encoding:
+    in an ID3v2.3 tag with zeros after their terminator, one terminator or none (padded_v23.wav), and
+    in an ID3v2.4 tag (encodings_v24.aiff). After any command, set or clear, each reads in mutagen
+    and kid3-cli as before; the padding of ID3v2.3 text would read as empty values in ID3v2.4."""
+
+    FIXTURES = (("padded_v23.wav", (2, 3, 0)), ("encodings_v24.aiff", (2, 4, 0)))
+    # What a command may add to mutagen's view of the tag.
+    OWN = {"TBPM", "TCON", "POPM:" + OWNER, "TXXX:RATING", "TXXX:----:com.apple.iTunes:TAGS"}
+
+    @staticmethod
+    def mutagen_view(path):
+        return {key: getattr(frame, "text", None) for key, frame in mutagen.File(path).tags.items()}
+
+    def test_every_command_keeps_the_other_values(self):
+        for name, version in self.FIXTURES:
+            fixture_path = wild(name)
+            before, kid3_before = self.mutagen_view(fixture_path), taggers.kid3(fixture_path)
+            kid3_names = {field for field, _ in kid3_before}
+            self.assertEqual(mutagen.File(fixture_path).tags.version, version)
+            for command, value, reported in EDIT_CASES:
+                with self.subTest(fixture=name, command=command, value=value):
+                    path = self.copy(fixture_path)
+                    self.assert_success(run_writer(command, path, *([value] if value is not None else [])), path,
+                                        **reported)
+                    independent.assert_clean_edit(self, fixture_path, path)
+                    self.assertEqual(mutagen.File(path).tags.version, (2, 4, 0))
+                    after = self.mutagen_view(path)
+                    self.assertEqual({k: v for k, v in after.items() if k not in self.OWN}, before)
+                    self.assertEqual([f for f in taggers.kid3(path) if f[0] in kid3_names], kid3_before)
 
 
 class SeveralId3Chunks(WriterTestCase):

@@ -5,6 +5,7 @@ import os
 import subprocess
 import unittest
 
+import mutagen.id3
 import mutagen.mp3
 
 import harness
@@ -265,6 +266,36 @@ class GenericRoadOnMpeg(WriterTestCase):
                     self.assertEqual(fields["id3v2"]["frames"], [("TCON", "", tcon)])
                 self.assertEqual(fields["id3v1"]["genre"], byte)
                 self.assertEqual(fields["id3v1"]["title"], "V1 Title")
+
+
+    def test_an_id3v1_record_beside_the_edited_tag_follows_the_genre(self):
+        # Files that taggers left with an ID3v1 record behind another tag: id3v2's ID3v2.3 tag, mutagen's
+        # ID3v2 and APE tags, an APE tag in a Monkey's Audio file. A genre the ID3v1 list names (exactly)
+        # goes into the record as its number; any other genre, and a clear, leave it without one.
+        tracks = [fixture("interop", "id3v2.mp3"), fixture("mpeg", "all_three.mp3"), fixture("chunks", "tagged.ape")]
+        cases = [("Jazz", 8, "Jazz"), ("Rock \u2019n\u2019 Roll", 78, "Rock & Roll"), ("jazz", 255, "None"),
+                 ("17", 255, "None"), ("Deep House", 255, "None"), (None, 255, "None")]
+        for track in tracks:
+            record = read_bytes(track)[-128:]
+            self.assertEqual(record[:3], b"TAG")
+            for genre, byte, exif_name in cases:
+                with self.subTest(track=os.path.basename(track), genre=genre):
+                    path = self.copy(track)
+                    self.assert_success(run_writer("set-genre", path, *([genre] if genre else [])), path,
+                                        genre=genre)
+                    independent.assert_clean_edit(self, track, path)
+                    after = read_bytes(path)[-128:]
+                    self.assertEqual(after, record[:127] + bytes([byte]))  # every other byte as it was
+                    v1 = mutagen.id3.ParseID3v1(after)
+                    self.assertEqual(v1["TCON"].genres if "TCON" in v1 else [],
+                                     [] if byte == 255 else [exif_name])
+                    self.assertIn(("Genre", exif_name), [(k, v) for k, v in exiftool_v1(path)])
+
+
+def exiftool_v1(path):
+    """exiftool's ID3v1 fields of a file, as [(name, value)]."""
+    proc = subprocess.run(["exiftool", "-a", "-s", "-ID3v1:all", path], capture_output=True, text=True, timeout=120)
+    return [tuple(part.strip() for part in line.split(":", 1)) for line in proc.stdout.splitlines() if ":" in line]
 
 
 class OpeningAndRouting(WriterTestCase):

@@ -2,6 +2,7 @@
 // on files built in memory.
 #include <gtest/gtest.h>
 
+#include "commands/commands.h"
 #include "containers/content_check.h"
 #include "containers/end_tags/end_tags.h"
 #include "containers/mpeg/mpeg_file.h"
@@ -154,6 +155,34 @@ TEST(GenericId3v2, ExpressesManagedFramesAndCarriesTheRestInOrder) {
     EXPECT_TRUE(id3v2::render_tag(back));
 }
 
+TEST(GenericId3v2, EveryValueOfAnItemIsDecodedOnItsOwn) {
+    // UTF-16 values each open with their own byte-order mark; the item holds
+    // the values alone, without marks or the terminators after them.
+    const std::string le = "\xFF\xFE", be = "\xFE\xFF", z = std::string(2, '\0');
+    const std::string one_two_le = le + std::string("o\0n\0e\0", 6) + z + le + std::string("t\0w\0o\0", 6) + z;
+    const std::string one_two_be = be + std::string("\0o\0n\0e", 6) + z + be + std::string("\0t\0w\0o", 6);
+    struct Case {
+        const char* name;
+        id3v2::Frame frame;
+        GenericItem item;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-16 text", raw("TPE1", "\x01" + one_two_le), {NamedKey::artist, TextValue{std::string("one\0two", 7)}}},
+        {"UTF-16 text, big-endian marks", raw("TPE1", "\x01" + one_two_be), {NamedKey::artist, TextValue{std::string("one\0two", 7)}}},
+        {"UTF-16 user text", raw("TXXX", "\x01" + le + std::string("M\0o\0o\0d\0s\0", 10) + z + one_two_le),
+         {std::string("Moods"), TextValue{std::string("one\0two", 7)}}},
+        {"Latin-1 text, padded", raw("TALB", std::string("\0a\0b\0\0", 6)), {NamedKey::album, TextValue{std::string("a\0b", 3)}}},
+        {"UTF-8 user text", raw("TXXX", std::string("\x03Moods\0x\0y\0", 10)), {std::string("Moods"), TextValue{std::string("x\0y", 3)}}},
+    };
+    for (const auto& c : cases) {
+        id3v2::Tag t;
+        t.frames = {c.frame};
+        GenericTag g = id3v2_to_generic(t);
+        ASSERT_EQ(g.items().size(), 1u) << c.name;
+        EXPECT_EQ(g.items()[0], c.item) << c.name;
+    }
+}
+
 TEST(GenericId3v2, ARatingAsTextCannotBeStored) {
     GenericTag g = id3v2_to_generic(id3v2::Tag{});
     EXPECT_TRUE(g.add_text(NamedKey::rating, "204"));
@@ -179,6 +208,35 @@ TEST(EditableTag, PrefersThePrimaryFormatThenTheFirstTag) {
 }
 
 const RoadRow kGenericMpeg{"mp1", Road::generic, Container::mpeg};
+
+// set-genre on an MPEG file whose ID3v1 record stands beside another tag: the
+// record takes the genre's number when the list names the genre, else no
+// genre (255); every other byte of it stays.
+TEST(GenericSave, TheId3v1RecordBesideTheEditedTagFollowsTheGenre) {
+    Bytes v1 = id3v1_record("V1", 17);
+    v1[97] = 'x';  // a comment byte, kept as it was
+    const Bytes ape = ape_tag({ApeItem{"Genre", ApeItem::Kind::text, false, B("Ape genre")}});
+    struct Case {
+        std::optional<std::string> genre;
+        std::uint8_t byte;
+    };
+    const std::vector<Case> cases = {{"Jazz", 8},     {"Rock ’n’ Roll", 78}, {"jazz", 255},
+                                     {"17", 255},     {"Deep House", 255},   {std::nullopt, 255}};
+    for (const Bytes& front : {id3v2_tag({raw("TCON", text_body("Rock"))}), Bytes{}}) {
+        // With the ID3v2 tag, that is the edited one; without, the APE tag.
+        const Bytes file = front + mpeg_audio() + ape + v1;
+        for (const auto& c : cases) {
+            MemorySource source(file);
+            auto planned = plan_edit(source, kGenericMpeg, genre_edit(c.genre));
+            ASSERT_TRUE(planned) << planned.error().render();
+            const Bytes out = read_all(*planned);
+            Bytes want = v1;
+            want[127] = c.byte;
+            ASSERT_GE(out.size(), 128u);
+            EXPECT_EQ(Bytes(out.end() - 128, out.end()), want) << c.genre.value_or("(clear)") << ", front " << front.size();
+        }
+    }
+}
 
 // An MPEG file with all three tags: the generic save rewrites the edited
 // ID3v2 tag at the front and leaves the end tags and the audio as they were.

@@ -127,7 +127,12 @@ TEST(Id3v2Read, JoinsTheOldDateFramesIntoOneTimestamp) {
          text_body("2010"), {"TDRC", "TDAT", "TIME"}},
         {"2.3 invalid time", id3v2_tag(3, 0, frame23("TYER", text_body("2010")) + frame23("TDAT", text_body("0304")) + frame23("TIME", text_body("2460"))),
          Bytes{0} + B("2010-04-03"), {"TDRC", "TIME"}},
-        {"2.3 invalid year", id3v2_tag(3, 0, frame23("TYER", text_body("ca. 1970")) + frame23("TDAT", text_body("0304"))), text_body("ca. 1970"), {"TDRC", "TDAT"}},
+        // A year frame that holds no year is no date: it stays as read, under its own name.
+        {"2.3 invalid year", id3v2_tag(3, 0, frame23("TYER", text_body("ca. 1970")) + frame23("TDAT", text_body("0304"))), {}, {"TYER", "TDAT"}},
+        {"2.3 empty year", id3v2_tag(3, 0, frame23("TIT2", text_body("t")) + frame23("TYER", Bytes{0})), {}, {"TIT2", "TYER"}},
+        {"2.3 year without a body", id3v2_tag(3, 0, frame23("TYER", {}) + frame23("TDAT", text_body("0304"))), {}, {"TYER", "TDAT"}},
+        {"2.3 empty UTF-16 year", id3v2_tag(3, 0, frame23("TYER", Bytes{1, 0xFF, 0xFE, 0, 0})), {}, {"TYER"}},
+        {"2.2 invalid year", id3v2_tag(2, 0, frame22("TYE", text_body("197x")) + frame22("TRD", text_body("1970-01-01"))), {}, {"TYER", "TRDA"}},
         // Recording dates: a timestamp that agrees adds what it knows more; free text stays.
         {"2.3 longer recording date", id3v2_tag(3, 0, frame23("TYER", text_body("2010")) + frame23("TDAT", text_body("0304")) + frame23("TRDA", text_body("2010-04-03T15:45:30"))),
          Bytes{0} + B("2010-04-03T15:45:30"), {"TDRC"}},
@@ -149,6 +154,70 @@ TEST(Id3v2Read, JoinsTheOldDateFramesIntoOneTimestamp) {
         auto tdrc = std::find_if(read->tag.frames.begin(), read->tag.frames.end(), [](const Frame& f) { return f.id == "TDRC"; });
         EXPECT_EQ(tdrc == read->tag.frames.end() ? Bytes{} : body_of(*tdrc), c.tdrc) << c.name;
     }
+    // A year frame left as it was keeps its body byte for byte.
+    const Bytes stored = frame23("TYER", text_body("ca. 1970"));
+    auto kept = parse_tag(id3v2_tag(3, 0, stored));
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->tag.frames.size(), 1u);
+    EXPECT_EQ(kept->tag.frames[0].id, "TYER");
+    EXPECT_EQ(body_of(kept->tag.frames[0]), text_body("ca. 1970"));
+}
+
+TEST(Id3v2Read, ZerosAfterTheLastValueOfAnOldTagLeaveOneTerminator) {
+    // ID3v2.2 and 2.3 readers drop zeros after a value; ID3v2.4 readers take
+    // each terminator as the end of one more value.
+    const Bytes bom = Bytes{0xFF, 0xFE};
+    const Bytes u16_1 = bom + Bytes{'1', 0};
+    const Bytes z2 = Bytes{0, 0};
+    struct Case {
+        const char* name;
+        std::string id;
+        Bytes stored;
+        Bytes read;
+    };
+    const std::vector<Case> cases = {
+        {"Latin-1 text, padded", "TIT3", Bytes{0} + B("sub") + Bytes(3, 0), Bytes{0} + B("sub") + Bytes{0}},
+        {"Latin-1 text, one terminator", "TIT3", Bytes{0} + B("sub") + Bytes{0}, Bytes{0} + B("sub") + Bytes{0}},
+        {"Latin-1 text, no terminator", "TIT3", Bytes{0} + B("sub"), Bytes{0} + B("sub")},
+        {"empty value, padded", "TIT3", Bytes{0, 0, 0}, Bytes{0, 0}},
+        {"UTF-16 text, padded", "TPE3", Bytes{1} + u16_1 + z2 + z2, Bytes{1} + u16_1 + z2},
+        // A character whose second byte is zero is not a terminator.
+        {"UTF-16 text ending in a zero byte", "TPE3", Bytes{1} + bom + Bytes{0, 1} + z2 + z2, Bytes{1} + bom + Bytes{0, 1} + z2},
+        {"UTF-16, a stray zero byte", "TPE3", Bytes{1} + u16_1 + z2 + Bytes{0}, Bytes{1} + u16_1 + z2},
+        {"COMM, padded", "COMM", Bytes{0} + B("eng") + Bytes{0} + B("1") + Bytes{0, 0}, Bytes{0} + B("eng") + Bytes{0} + B("1") + Bytes{0}},
+        // The description's terminator is not the value's padding.
+        {"COMM without a value", "COMM", Bytes{0} + B("eng") + B("d") + Bytes{0}, Bytes{0} + B("eng") + B("d") + Bytes{0}},
+        {"COMM, UTF-16, padded", "COMM", Bytes{1} + B("eng") + bom + z2 + u16_1 + z2 + z2, Bytes{1} + B("eng") + bom + z2 + u16_1 + z2},
+        {"USLT, padded", "USLT", Bytes{0} + B("eng") + Bytes{0} + B("lyr") + Bytes{0, 0}, Bytes{0} + B("eng") + Bytes{0} + B("lyr") + Bytes{0}},
+        {"TXXX, padded", "TXXX", Bytes{0} + B("ABCD") + Bytes{0} + B("v") + Bytes(4, 0), Bytes{0} + B("ABCD") + Bytes{0} + B("v") + Bytes{0}},
+        {"TXXX, UTF-16, padded", "TXXX", Bytes{1} + bom + z2 + u16_1 + z2 + z2, Bytes{1} + bom + z2 + u16_1 + z2},
+        // Binary frames end in data, which may well be zeros.
+        {"PRIV", "PRIV", B("owner") + Bytes{0, 1, 0, 0}, B("owner") + Bytes{0, 1, 0, 0}},
+        {"UFID", "UFID", B("owner") + Bytes{0} + B("id") + Bytes{0, 0}, B("owner") + Bytes{0} + B("id") + Bytes{0, 0}},
+    };
+    for (const auto& c : cases) {
+        for (std::uint8_t major : {std::uint8_t{2}, std::uint8_t{3}, std::uint8_t{4}}) {
+            Bytes frame;
+            if (major == 2) {
+                const std::string old_id = c.id == "TIT3" ? "TT3" : c.id == "TPE3" ? "TP3" : c.id == "COMM" ? "COM"
+                                           : c.id == "USLT" ? "ULT" : c.id == "TXXX" ? "TXX" : c.id == "UFID" ? "UFI" : "";
+                if (old_id.empty()) continue;  // ID3v2.2 has no private frame
+                frame = frame22(old_id, c.stored);
+            } else {
+                frame = major == 3 ? frame23(c.id, c.stored) : frame24(c.id, c.stored);
+            }
+            auto read = parse_tag(id3v2_tag(major, 0, frame + Bytes(16, 0)));
+            ASSERT_TRUE(read) << c.name;
+            ASSERT_EQ(read->tag.frames.size(), 1u) << c.name;
+            // An ID3v2.4 tag reads the same in its own version: its frames stay as stored.
+            EXPECT_EQ(body_of(read->tag.frames[0]), major == 4 ? c.stored : c.read) << c.name << ", 2." << int(major);
+        }
+    }
+    // A compressed frame's body cannot be looked into.
+    const Bytes packed = be32(4) + B("x") + Bytes(3, 0);
+    auto read = parse_tag(id3v2_tag(3, 0, frame23("TIT3", packed, 0x0080)));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(body_of(read->tag.frames[0]), synchsafe(4) + B("x") + Bytes(3, 0));
 }
 
 TEST(Id3v2Read, AnExtendedHeaderFlagWithoutTheHeaderIsIgnoredWhenFramesFollow) {

@@ -349,10 +349,11 @@ TEST(OggWriter, ACommentThatFitsItsRoomRewritesOnlyTheHeaderPages) {
         cases.push_back({name + ": grows one byte past its room", codec, with_room(base, 13), to_grown,
                          comment_packet(codec, grown) + Bytes(kCommentRoom, 0), false});
     }
-    // Room enough, but paged otherwise than this writer pages: laid out anew.
+    // Room enough, paged otherwise than this writer pages: the pages are kept
+    // as they are, only the comment's bytes in them change.
     cases.push_back({"vorbis: comment and setup share a page", Container::vorbis,
                      headers_then_audio(Container::vorbis, comment_packet(Container::vorbis, base) + Bytes(100, 0), 2, true),
-                     to_grown, comment_packet(Container::vorbis, grown) + Bytes(kCommentRoom, 0), false});
+                     to_grown, comment_packet(Container::vorbis, grown) + Bytes(86, 0), true});
     // opusenc leaves 512 zero bytes after the fields.
     cases.push_back({"opus: an encoder's padding", Container::opus,
                      headers_then_audio(Container::opus, opus_tags("v", base) + Bytes(512, 0), 2), to_grown,

@@ -47,6 +47,13 @@ TEST(WavReader, RefusesWhatIsNotAWaveFile) {
     Bytes short_fmt = wav({chunk("fmt ", Bytes(8, 1)), data_chunk()});
     Bytes long_data = wav({fmt_chunk(), data_chunk()});
     long_data[long_data.size() - 10] = 0xFF;  // the data size's low byte
+    // A recording that was never finished: the "data" size still 0 with the
+    // samples behind it, or with none; a stream's size of 0xFFFFFFFF.
+    Bytes unfinished = wav({fmt_chunk(), data_chunk()});
+    std::fill_n(unfinished.end() - 10, 4, 0);
+    const Bytes empty_data = wav({fmt_chunk(), chunk("data", {})});
+    Bytes streamed = wav({fmt_chunk(), data_chunk()});
+    std::fill_n(streamed.end() - 10, 4, 0xFF);
     const std::vector<std::pair<Bytes, std::string>> cases = {
         {{}, "Wav: File is not a RIFF WAVE file"},
         {to_bytes("RIFX\0\0\0\0WAVE"s), "Wav: File is not a RIFF WAVE file"},
@@ -56,6 +63,9 @@ TEST(WavReader, RefusesWhatIsNotAWaveFile) {
         {wav({fmt_chunk(0), data_chunk()}), "Wav: The \"fmt \" chunk describes no audio"},
         {wav({fmt_chunk()}), "Wav: File has no \"data\" chunk"},
         {long_data, "Wav: The chunk \"data\" runs past the end of the file"},
+        {unfinished, "Wav: The \"data\" chunk has no length"},
+        {empty_data, "Wav: The \"data\" chunk has no length"},
+        {streamed, "Wav: The chunk \"data\" runs past the end of the file"},
         {wav({fmt_chunk(), data_chunk(), chunk("id3 ", to_bytes("not a tag"))}),
          "Reading: Expected a tag, found invalid data"},
     };

@@ -103,6 +103,12 @@ Result<WavFile> read_wav_file(const ByteSource& file) {
     const std::uint32_t sample_rate = TW_TRY(fields.le32());
     if (channels == 0 || sample_rate == 0) return fail(container_error(Container::wav, kWavFmtNoAudio));
     if (!data) return fail(container_error(Container::wav, kWavNoData));
+    // A recorder writes the sizes when it stops; one that never stopped leaves
+    // a "data" size of 0, which players read as audio running to the end of
+    // the file. A chunk appended there would be played as noise, and there is
+    // no end of the audio to put it behind, so such a file is not written.
+    // (A size past the end of the file, as a stream leaves, fails the walk.)
+    if (data->size == 0) return fail(container_error(Container::wav, kWavDataNoLength));
 
     if (id3) {
         out.id3v2 = TW_TRY(read_id3v2_chunk(file, *id3));

@@ -66,7 +66,8 @@ struct WavFile {
 };
 
 // Reads a RIFF WAVE file: checks its header, a "fmt " chunk that describes
-// audio and a "data" chunk, and reads the first ID3v2 chunk and the first
+// audio and a "data" chunk whose size is known (neither 0 nor past the end of
+// the file), and reads the first ID3v2 chunk and the first
 // LIST chunk of type INFO.
 Result<WavFile> read_wav_file(const ByteSource& file);
 

@@ -69,9 +69,9 @@ void upgrade_v23_dates(std::vector<Frame>& frames) {
     std::vector<std::string_view> merged;
 
     if (year != frames.end()) {
-        year->id = "TDRC";  // kept as read when nothing joins it
         auto year_text = first_value(*year);
         if (year_text && valid_year(*year_text)) {
+            year->id = "TDRC";  // kept as read when nothing joins it
             timestamp = *year_text;
             auto date = find_id(frames, "TDAT");
             auto date_text = date != frames.end() ? first_value(*date) : std::nullopt;

@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "tags/id3v2/date_upgrade.h"
 #include "tags/id3v2/frame_ids.h"
+#include "tags/id3v2/text_padding.h"
 
 namespace tw::id3v2 {
 
@@ -216,6 +217,7 @@ Result<ReadTag> parse_tag(ByteView bytes) {
             frame.flags = flags;
             normalise_v24_frame(frame, frame_body, unsync);
         }
+        if (h.major < 4) drop_text_padding(frame);
         add_frame(out.tag.frames, std::move(frame));
     }
     if (h.major < 4) upgrade_v23_dates(out.tag.frames);

@@ -64,6 +64,16 @@ std::string read_text_to_end(ByteReader& reader, TextEncoding encoding) {
     return decode(rest, encoding);
 }
 
+std::string read_text_values(ByteReader& reader, TextEncoding encoding) {
+    std::string out;
+    // Each read takes at least one byte, so the loop ends.
+    for (bool first = true; reader.remaining() > 0; first = false) {
+        if (!first) out.push_back('\0');
+        out += read_terminated_text(reader, encoding);
+    }
+    return out;
+}
+
 void append_terminator(Bytes& out, TextEncoding encoding) {
     out.push_back(0);
     if (is_utf16(encoding)) out.push_back(0);

@@ -15,6 +15,10 @@ std::optional<TextEncoding> text_encoding_from_byte(std::uint8_t b);
 std::string read_terminated_text(ByteReader& reader, TextEncoding encoding);
 // Decodes all that is left of the reader.
 std::string read_text_to_end(ByteReader& reader, TextEncoding encoding);
+// Decodes all that is left of the reader as values separated by
+// terminators, each value on its own (in UTF-16 each may open with its own
+// byte-order mark), joined by zero characters.
+std::string read_text_values(ByteReader& reader, TextEncoding encoding);
 
 // Encodes `text` (UTF-8) in `encoding`; UTF-16 with a byte-order mark.
 // Zero characters inside `text` separate values, each with its own mark.

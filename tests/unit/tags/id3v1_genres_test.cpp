@@ -29,6 +29,14 @@ TEST(Id3v1Genres, NameOnlyForListedNumbers) {
     EXPECT_EQ(id3v1_genre_name(255), std::nullopt);
 }
 
+TEST(Id3v1Genres, NumberOfANameOnly) {
+    EXPECT_EQ(id3v1_genre_number("Rock"), 17);
+    EXPECT_EQ(id3v1_genre_number("Psybient"), 191);
+    // Exact names only: no other letter case, no number typed as text.
+    for (std::string_view text : {"rock", "Rock ", "17", "+17", "", "Deep House"})
+        EXPECT_EQ(id3v1_genre_number(text), std::nullopt) << '"' << text << '"';
+}
+
 TEST(Id3v1Genres, ByteFromNameOrNumber) {
     struct Case {
         std::string_view text;
