@@ -243,8 +243,8 @@ Result<void> carry_out_journaled(const JournaledChange& change, const FileImage&
     // Until the journal is sealed, a failure removes it and the track stays as it was.
     auto written = [&]() -> Result<void> {
         // As readable as the track by its group, so that another member of a
-        // shared library's group can finish the save.
-        TW_CHECK(io.set_mode(journal.fd(), status.mode & (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP)));
+        // shared library's group can finish the save; always by its writer.
+        TW_CHECK(io.set_mode(journal.fd(), (status.mode & (S_IRGRP | S_IWGRP)) | S_IRUSR | S_IWUSR));
         TW_CHECK(io.truncate(journal.fd(), header.slot_offset + (moves ? header.chunk : 0)));
         TW_CHECK(io.write(journal.fd(), header_bytes.data(), header_bytes.size(), 0));
         TW_CHECK(write_data(change, image, track, journal.fd(), header.data_offset, streamer));
