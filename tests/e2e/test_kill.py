@@ -86,6 +86,18 @@ class KillOnEveryRoute(WriterTestCase):
                 self.assertEqual(sorted(os.listdir(os.path.dirname(path))), sorted(self.expected_names(path)))
         return killed_mid_save
 
+    def hard_linked_track(self, name):
+        """A track's path in a folder of its own; link_elsewhere gives it a second name outside it."""
+        folder = os.path.join(self.tmp, "work")
+        os.mkdir(folder)
+        return os.path.join(folder, name)
+
+    def link_elsewhere(self, path):
+        other = os.path.join(self.tmp, "other-name.flac")
+        if os.path.exists(other):
+            os.unlink(other)
+        os.link(path, other)
+
     def expected_names(self, path):
         return [os.path.basename(path)] + getattr(self, "extra_names", [])
 
@@ -98,33 +110,16 @@ class KillOnEveryRoute(WriterTestCase):
 
     def test_in_place_with_a_hard_link_moving_the_audio(self):
         source = noise_flac(os.path.join(self.tmp, "source.flac"), 150, seed=1)
-        folder = os.path.join(self.tmp, "work")
-        os.mkdir(folder)
-        path = os.path.join(folder, "long.flac")
-        other = os.path.join(self.tmp, "other-name.flac")
+        path = self.hard_linked_track("long.flac")
         keywords = ", ".join("keyword %d" % i for i in range(1500))  # past any padding: the audio moves
-
-        def link(p):
-            if os.path.exists(other):
-                os.unlink(other)
-            os.link(p, other)
-
-        mid = self.kill_sweep(source, path, ["set-tags", path, keywords], prepare=link, sound=flac_is_sound)
+        mid = self.kill_sweep(source, path, ["set-tags", path, keywords], prepare=self.link_elsewhere,
+                              sound=flac_is_sound)
         self.assertGreater(mid, 0, "no kill landed while the audio was moving")
 
     def test_in_place_with_a_hard_link_an_edit_that_fits(self):
         source = noise_flac(os.path.join(self.tmp, "source.flac"), 60, seed=2)
-        folder = os.path.join(self.tmp, "work")
-        os.mkdir(folder)
-        path = os.path.join(folder, "a.flac")
-        other = os.path.join(self.tmp, "other-name.flac")
-
-        def link(p):
-            if os.path.exists(other):
-                os.unlink(other)
-            os.link(p, other)
-
-        self.kill_sweep(source, path, ["set-genre", path, "Jazz"], prepare=link, sound=flac_is_sound)
+        path = self.hard_linked_track("a.flac")
+        self.kill_sweep(source, path, ["set-genre", path, "Jazz"], prepare=self.link_elsewhere, sound=flac_is_sound)
 
     @unittest.skipUnless(ROOT, "needs root to make a library of another owner")
     def test_in_place_as_a_group_member_who_does_not_own_the_track(self):
