@@ -195,29 +195,32 @@ bool trusted_journal(RewriteIo& io, const FileStatus& journal, const std::string
 // The new file of a save killed between naming it and renaming it over the
 // track. Every save of the track holds its lock, as this run does now: such
 // a file is no other run's work in progress.
-void remove_stray_temp_files(RewriteIo& io, const std::string& track_path) {
-    auto target = io.resolve(track_path);
-    if (!target) return;
-    const std::string folder = folder_of(*target);
+void remove_stray_temp_files(RewriteIo& io, const std::string& target) {
+    const std::string folder = folder_of(target);
     auto names = io.folder_names(folder);
     if (!names) return;
     for (const auto& name : *names) {
-        if (!is_temp_name_of(name, *target)) continue;
+        if (!is_temp_name_of(name, target)) continue;
         const std::string path = joined(folder, name);
         if (io.is_own_regular_file(path)) (void)io.remove(path);
     }
 }
 
+// The journal's places for the track file at `target` (links followed).
+std::vector<std::string> journal_paths_of(const std::string& target, const FileStatus& status) {
+    const std::string id = std::to_string(status.device) + "-" + std::to_string(status.inode);
+    std::vector<std::string> paths;
+    paths.push_back(joined(folder_of(target), ".corvid-journal-" + id));
+    if (auto state = state_folder()) paths.push_back(joined(*state, "journal-" + id));
+    return paths;
+}
+
 }  // namespace
 
 std::vector<std::string> journal_paths(RewriteIo& io, const std::string& track_path, const FileStatus& status) {
-    const std::string id = std::to_string(status.device) + "-" + std::to_string(status.inode);
-    std::vector<std::string> paths;
     // The file itself, not a link to it: the journal goes beside the file.
     auto target = io.resolve(track_path);
-    paths.push_back(joined(folder_of(target ? *target : track_path), ".corvid-journal-" + id));
-    if (auto state = state_folder()) paths.push_back(joined(*state, "journal-" + id));
-    return paths;
+    return journal_paths_of(target ? *target : track_path, status);
 }
 
 Result<void> carry_out_journaled(const JournaledChange& change, const FileImage& image, const FileSource& track,
@@ -286,9 +289,10 @@ Result<void> carry_out_journaled(const JournaledChange& change, const FileImage&
 
 Result<bool> finish_interrupted_save(const FileSource& track, RewriteIo& io) {
     const FileStatus status = TW_TRY(io.status(track.fd()));
-    remove_stray_temp_files(io, track.path());
+    auto target = io.resolve(track.path());
+    if (target) remove_stray_temp_files(io, *target);
     bool finished = false;
-    for (const auto& path : journal_paths(io, track.path(), status)) {
+    for (const auto& path : journal_paths_of(target ? *target : track.path(), status)) {
         auto opened = io.open_own(path);
         if (!opened) {
             // Not there, or in a folder this user cannot look into (another
