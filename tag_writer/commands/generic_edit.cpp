@@ -35,18 +35,44 @@ bool store_text(GenericTag& tag, const GenericKey& key, std::string text) {
     return tag.add_text(key, std::move(text));
 }
 
+namespace {
+
+bool holds_any(const GenericTag& tag, const std::vector<GenericKey>& keys) {
+    return std::any_of(tag.items().begin(), tag.items().end(), [&](const GenericItem& item) {
+        return std::find(keys.begin(), keys.end(), item.key) != keys.end();
+    });
+}
+
+void clear_keys(GenericTag& tag, const std::vector<GenericKey>& cleared) {
+    for (const GenericKey& key : cleared) {
+        tag.remove(key);
+        const auto* text = std::get_if<std::string>(&key);
+        if (text && tag.format() == TagFormat::id3v2) remove_carried_user_text(tag, *text);
+    }
+}
+
+}  // namespace
+
+void keep_in_step(GenericTag& tag, const std::vector<GenericKey>& cleared, const StoreValue* store) {
+    const bool held = holds_any(tag, cleared);
+    clear_keys(tag, cleared);
+    if (held && store) (*store)(tag);
+}
+
 void edit_generic_file(TaggedFile& file, const std::vector<GenericKey>& cleared, const StoreValue* store) {
     // A file without any tag gets its edited tag even on a clear, as every save of the road does.
-    editable_tag(file);
-    for (GenericTag& tag : file.tags)
-        for (const GenericKey& key : cleared) {
-            tag.remove(key);
-            const auto* text = std::get_if<std::string>(&key);
-            if (text && tag.format() == TagFormat::id3v2) remove_carried_user_text(tag, *text);
-        }
+    const GenericTag* const edited_before = &editable_tag(file);
+    const auto edited_index = static_cast<std::size_t>(edited_before - file.tags.data());
+    for (std::size_t i = 0; i < file.tags.size(); ++i) {
+        GenericTag& tag = file.tags[i];
+        // An APE tag beside the edited one is read by players of its own: where
+        // it held the field, it keeps showing the value the edited tag holds.
+        if (i != edited_index && tag.format() == TagFormat::ape) keep_in_step(tag, cleared, store);
+        else clear_keys(tag, cleared);
+    }
     if (!store) return;
 
-    GenericTag& edited = editable_tag(file);
+    GenericTag& edited = file.tags[edited_index];
     if ((*store)(edited)) return;
     const TagFormat primary = primary_tag_format(file.container);
     if (edited.format() == primary) return;

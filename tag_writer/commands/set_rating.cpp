@@ -57,6 +57,10 @@ EditRequest rating_edit(std::uint8_t stars) {
     const std::optional<std::string> text = write ? std::optional(std::to_string(raw)) : std::nullopt;
     EditRequest request;
     request.mpeg_id3v2 = [write, raw](id3v2::Tag& tag) { rewrite_id3v2_rating(tag, write, raw); };
+    request.mpeg_ape = [write, raw](GenericTag& ape) {
+        const StoreValue store = [&](GenericTag& tag) { return store_generic_rating(tag, raw); };
+        keep_in_step(ape, kRatingRules.generic_cleared, write ? &store : nullptr);
+    };
     request.mp4_items = [text](mp4::ItemList& list) { apply_to_items(*kRatingRules.mp4_items, list, text); };
     request.vorbis_comments = [text](VorbisComments& block) { apply_to_comments(*kRatingRules.vorbis_comments, block, text); };
     request.generic = [write, raw](TaggedFile& file, const RoadRow&) {

@@ -33,6 +33,10 @@ const CommandRules& set_tags_rules() { return kTagsRules; }
 EditRequest tags_edit(const std::optional<std::string>& list) {
     EditRequest request;
     request.mpeg_id3v2 = [list](id3v2::Tag& tag) { apply_to_user_texts(*kTagsRules.mpeg_user_texts, tag, list); };
+    request.mpeg_ape = [list](GenericTag& ape) {
+        const StoreValue store = [&](GenericTag& tag) { return store_text(tag, std::string(kFreeformTags), *list); };
+        keep_in_step(ape, kTagsRules.generic_cleared, list ? &store : nullptr);
+    };
     request.mp4_items = [list](mp4::ItemList& items) { apply_to_items(*kTagsRules.mp4_items, items, list); };
     request.vorbis_comments = [list](VorbisComments& block) { apply_to_comments(*kTagsRules.vorbis_comments, block, list); };
     request.generic = [list](TaggedFile& file, const RoadRow&) {

@@ -15,6 +15,9 @@ namespace tw {
 // the command's, and its extensions take the generic road.
 struct EditRequest {
     std::function<void(id3v2::Tag&)> mpeg_id3v2;
+    // On the MPEG road, the file's APE tag as generic items, kept in step
+    // with the edited ID3v2 tag.
+    std::function<void(GenericTag&)> mpeg_ape;
     std::function<void(mp4::ItemList&)> mp4_items;
     std::function<void(VorbisComments&)> vorbis_comments;
     // The generic edit may ask the row for the extension (set-bpm's key does).

@@ -10,13 +10,25 @@
 #include "containers/ogg/ogg_writer.h"
 #include "containers/tag_save.h"
 #include "edit/readers/generic_readers.h"
+#include "generic/ape_mapping.h"
 
 namespace tw {
 
 namespace {
 
+// An APE tag of an MPEG file after the MPEG road's edit: its items of the
+// edited field follow the ID3v2 tag. A tag whose items cannot be read holds
+// nothing this edit can find, and is kept as it was.
+Result<Bytes> ape_in_step(Bytes ape, const EditRequest& request) {
+    if (!request.mpeg_ape) return ape;
+    auto generic = ape_to_generic(ape);
+    if (!generic) return ape;
+    request.mpeg_ape(*generic);
+    return generic_to_ape(*generic);
+}
+
 // The file's own ID3v2 tag (an empty one when it has none) is edited and
-// written back with the file's ID3v1 and APE tags as they were.
+// written back with the file's ID3v1 record as it was and its APE tag in step.
 Result<FileImage> plan_mpeg_id3v2(const ByteSource& source, const EditRequest& request) {
     MpegFile mpeg = TW_TRY(read_mpeg_file(source));
     id3v2::Tag tag = mpeg.id3v2 ? std::move(mpeg.id3v2->tag) : id3v2::Tag{};
@@ -25,9 +37,10 @@ Result<FileImage> plan_mpeg_id3v2(const ByteSource& source, const EditRequest& r
     FileImage image(source);
     TW_CHECK(write_id3v2(image, tag));
     if (mpeg.end_tags.id3v1) TW_CHECK(write_id3v1(image, *mpeg.end_tags.id3v1));
-    if (mpeg.end_tags.ape) TW_CHECK(write_ape(image, *mpeg.end_tags.ape));
+    if (mpeg.end_tags.ape) TW_CHECK(write_ape(image, TW_TRY(ape_in_step(std::move(*mpeg.end_tags.ape), request))));
     return image;
 }
+
 
 // The file's item list (an empty one when it has none) is edited and saved.
 Result<FileImage> plan_mp4_items(const ByteSource& source, const EditRequest& request) {

@@ -20,15 +20,22 @@ bool GenericTag::add_text(const GenericKey& key, std::string text) {
     return true;
 }
 
+namespace {
+
+// Players of MPEG audio read ID3v2 and ID3v1 only: a value kept in an APE tag
+// alone is one that most of them never show.
+bool players_read(Container c, TagFormat format) { return !(c == Container::mpeg && format == TagFormat::ape); }
+
+}  // namespace
+
 GenericTag& editable_tag(TaggedFile& file) {
     const TagFormat primary = primary_tag_format(file.container);
-    if (file.tags.empty()) {
-        file.tags.emplace_back(primary);
-        return file.tags.back();
-    }
     auto it = std::find_if(file.tags.begin(), file.tags.end(),
                            [&](const GenericTag& t) { return t.format() == primary; });
-    return it != file.tags.end() ? *it : file.tags.front();
+    if (it != file.tags.end()) return *it;
+    if (!file.tags.empty() && players_read(file.container, file.tags.front().format())) return file.tags.front();
+    file.tags.emplace_back(primary);
+    return file.tags.back();
 }
 
 }  // namespace tw

@@ -64,8 +64,11 @@ struct TaggedFile {
     std::vector<GenericTag> tags;
 };
 
-// The tag to edit: the primary format's tag, else the first tag, else a new
-// empty tag of the primary format added to the file.
+// The tag to edit: the primary format's tag, else the first tag where the
+// container's players read that tag's format, else a new empty tag of the
+// primary format added at the end of the file's list. An MPEG file whose
+// only tag is APE therefore gets an ID3v2 tag; one with only an ID3v1 record
+// has the record edited.
 GenericTag& editable_tag(TaggedFile& file);
 
 }  // namespace tw

@@ -5,6 +5,7 @@ import os
 import subprocess
 import unittest
 
+import mutagen.apev2
 import mutagen.id3
 import mutagen.mp3
 
@@ -32,12 +33,22 @@ V22_NAMES = {"TT2": "TIT2", "TP1": "TPE1", "COM": "COMM", "TCO": "TCON", "TBP": 
 
 
 def edited_tag(command, fields):
-    """Which tag a command edits in an .mp3 file."""
-    if command in ("set-rating", "set-tags") or fields["id3v2"] is not None:
+    """Which tag a command edits in an .mp3 file: its ID3v2 tag, made where it has none, but for a file
+    whose only tag is an ID3v1 record on the generic road."""
+    if command in ("set-rating", "set-tags") or fields["id3v2"] is not None or fields["ape"]:
         return "id3v2"
-    if fields["ape"]:
-        return "ape"
     return "id3v1" if fields["id3v1"] else "id3v2"
+
+
+# The APE item that each command of the generic road keeps in step with the ID3v2 tag.
+APE_KEYS = {"set-bpm": "BPM", "set-genre": "Genre"}
+
+
+def after_value(command, after):
+    """The value the edited ID3v2 tag holds after a generic-road command, as text (None when cleared)."""
+    frame = {"set-bpm": "TBPM", "set-genre": "TCON"}[command]
+    found = frames(after, frame)
+    return found[0][2] if found else None
 
 
 def end_tag_bytes(path):
@@ -71,6 +82,36 @@ class MpegRoads(WriterTestCase):
                     self.check_edited(edited, command, reported, before, after)
                     self.check_others_kept(edited, command, before, after, fixture("mpeg", name), path)
 
+    def test_an_ape_tag_that_holds_the_field_follows_the_mpeg_road(self):
+        # A player that reads the APE tag of an MP3 must not keep showing an old rating or keyword list:
+        # where the APE tag held the field, it takes the value in its own form; a clear removes it there.
+        cases = [("set-rating", "4", {"rating": 4, "rating_raw": 204}, "----:com.apple.iTunes:RATING", "204"),
+                 ("set-rating", "0", {}, None, None),
+                 ("set-tags", "a, b", {"tags": "a; b", "is_vinyl_rip": False}, "----:com.apple.iTunes:TAGS", "a; b"),
+                 ("set-tags", "", {}, None, None)]
+        for command, value, reported, key, stored in cases:
+            with self.subTest(command=command, value=value):
+                path = self.copy(fixture("mpeg", "ape_only.mp3"))
+                ape = mutagen.apev2.APEv2(path)
+                ape["RATING"], ape["TAGS"] = "3", "old; list"
+                ape.save()
+                before = independent.read_fields(path)["ape"]
+                self.assert_success(run_writer(command, path, value), path, **reported)
+                independent.assert_clean_edit(self, fixture("mpeg", "ape_only.mp3"), path)
+                fields = independent.read_fields(path)
+                old = "RATING" if command == "set-rating" else "TAGS"
+                want = [i for i in before if i[0] != old] + ([(key, stored)] if key else [])
+                self.assertEqual(fields["ape"], want)
+                if command == "set-rating" and reported:
+                    self.assertIn(("POPM", OWNER, (204, 0)), fields["id3v2"]["frames"])
+                if command == "set-tags" and reported:
+                    self.assertIn(("TXXX", "TAGS", "a; b"), fields["id3v2"]["frames"])
+                # exiftool reads the APE tag of an MP3 too.
+                shown = dict(exiftool_group(path, "APE"))
+                self.assertNotIn(old.title(), shown)
+                if key:
+                    self.assertEqual(shown["Tag----ComAppleItunes" + old.title()], stored)
+
     def check_edited(self, edited, command, reported, before, after):
         if edited == "id3v1":
             v1 = dict(before["id3v1"])
@@ -84,13 +125,6 @@ class MpegRoads(WriterTestCase):
                 self.assertEqual(after["id3v2"]["frames"], [frame])
             else:
                 self.assertIsNone(after["id3v2"])
-            return
-        if edited == "ape":
-            key = {"set-bpm": "BPM", "set-genre": "Genre"}[command]
-            value = reported.get("bpm", reported.get("genre"))
-            want = [i for i in before["ape"] if i[0] != key] + ([(key, str(value))] if value is not None else [])
-            self.assertEqual(after["ape"], want)
-            self.assertIsNone(after["id3v2"])
             return
         self.assert_id3v2_written(command, reported, before, after, frames)
         tag = after["id3v2"]
@@ -119,19 +153,22 @@ class MpegRoads(WriterTestCase):
             self.assertEqual(frames(after, kept), frames(before, kept), kept)
 
     def check_others_kept(self, edited, command, before, after, before_path, after_path):
-        """The tags beside the edited one keep everything but the command's own fields, which a genre clears
-        in every tag (the generic road; no other tag of these files holds a BPM)."""
+        """The tags beside the edited one keep everything but the command's own fields: an ID3v1 record
+        loses its genre ("Deep House" is not in its list), an APE tag that held the field holds the new
+        value (none on a clear), as the last item."""
         v1_before, ape_before = end_tag_bytes(before_path)
         v1_after, ape_after = end_tag_bytes(after_path)
         if edited != "id3v1":
             if v1_before and command == "set-genre":
                 v1_before = v1_before[:127] + b"\xff"
             self.assertEqual(v1_after, v1_before, "the ID3v1 tag changed")
-        if edited != "ape":
-            if ape_before and command == "set-genre":
-                self.assertEqual(after["ape"], [i for i in before["ape"] if i[0] != "Genre"])
-            else:
-                self.assertEqual(ape_after, ape_before, "the APE tag changed")
+        key = APE_KEYS.get(command)
+        if ape_before and key in [k for k, _ in before["ape"]]:
+            value = after_value(command, after)  # what the edited tag holds, checked against the report above
+            want = [i for i in before["ape"] if i[0] != key] + ([(key, value)] if value is not None else [])
+            self.assertEqual(after["ape"], want)
+        else:
+            self.assertEqual(ape_after, ape_before, "the APE tag changed")
 
     def test_clearing_everything_removes_the_tag_and_keeps_the_audio_first(self):
         path = self.copy(fixture("mpeg", "plain.mp3"))
@@ -294,7 +331,12 @@ class GenericRoadOnMpeg(WriterTestCase):
 
 def exiftool_v1(path):
     """exiftool's ID3v1 fields of a file, as [(name, value)]."""
-    proc = subprocess.run(["exiftool", "-a", "-s", "-ID3v1:all", path], capture_output=True, text=True, timeout=120)
+    return exiftool_group(path, "ID3v1")
+
+
+def exiftool_group(path, group):
+    """exiftool's fields of one group (ID3v1, APE) of a file, as [(name, value)]."""
+    proc = subprocess.run(["exiftool", "-a", "-s", f"-{group}:all", path], capture_output=True, text=True, timeout=120)
     return [tuple(part.strip() for part in line.split(":", 1)) for line in proc.stdout.splitlines() if ":" in line]
 
 

@@ -80,7 +80,6 @@ UNSUPPORTED = [
     (["wav INFO only"], [EXIFTOOL], ["bpm", "tags"], ID3_CHUNK_NAME),
     (["wav plain", "wav ID3v2"], [EXIFTOOL], ALL_FIELDS, ID3_CHUNK_NAME),
     (["wav INFO only"], [MUTAGEN], ["rating", "genre"], "mutagen reads no RIFF INFO list"),
-    (["mp3 APE only"], [FFPROBE], ["bpm", "genre"], "ffprobe reads no APE tag in an MPEG file"),
     (["wv plain", "wv APE"], [EXIFTOOL], ALL_FIELDS, "exiftool reads no APE tag in a WavPack file"),
     (["mp1 plain", "aifc plain"], [KID3], ALL_FIELDS, "kid3-cli opens no file named .mp1 or .aifc"),
     (["wav ID3v2"], [FFPROBE], ALL_FIELDS,

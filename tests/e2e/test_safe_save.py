@@ -35,10 +35,11 @@ def sha256(path):
     return digest.hexdigest()
 
 
-def long_mp3(path, megabytes, tail=b""):
-    """MPEG frames of plain.mp3 repeated to about `megabytes`, then `tail`."""
+def long_mp3(path, megabytes, tail=b"", head=b""):
+    """`head`, then MPEG frames of plain.mp3 repeated to about `megabytes`, then `tail`."""
     frames = read_bytes(fixture("mpeg", "plain.mp3"))
     with open(path, "wb") as f:
+        f.write(head)
         for _ in range(megabytes * (1 << 20) // len(frames)):
             f.write(frames)
         f.write(tail)
@@ -52,6 +53,16 @@ def ape_tag_of(path):
     size = int.from_bytes(data[-20:-16], "little")
     has_header = int.from_bytes(data[-12:-8], "little") & 0x80000000
     return data[len(data) - size - (32 if has_header else 0):]
+
+
+def id3v2_tag_of(path):
+    """The ID3v2 tag (header, frames, padding) at the start of an MPEG file."""
+    data = read_bytes(path)
+    assert data[:3] == b"ID3"
+    size = 0
+    for b in data[6:10]:  # a synchsafe integer: seven bits a byte
+        size = (size << 7) | (b & 0x7F)
+    return data[:10 + size]
 
 
 def genre_in_ape(path):
@@ -255,11 +266,14 @@ class AnotherWriter(WriterTestCase):
 
 class TagAfterTheAudio(WriterTestCase):
     """A tag after the audio costs about the size of the tag, not of the file:
-    it is written in place (under a journal), the audio never copied."""
+    it is written in place (under a journal), the audio never copied. Here an
+    APE tag kept in step with the ID3v2 tag in front, which has room."""
 
     @unittest.skipUnless(shutil.which("strace"), "needs strace")
     def test_only_the_tag_and_its_journal_are_written(self):
-        path = long_mp3(os.path.join(self.tmp, "long.mp3"), 64, tail=ape_tag_of(fixture("mpeg", "ape_only.mp3")))
+        head = id3v2_tag_of(fixture("mpeg", "id3v24.mp3"))
+        path = long_mp3(os.path.join(self.tmp, "long.mp3"), 64, head=head,
+                        tail=ape_tag_of(fixture("mpeg", "ape_only.mp3")))
         before = inode(path)
         log = os.path.join(self.tmp, "calls")
         # A sanitizer's leak check cannot run under a tracer.
@@ -278,6 +292,7 @@ class TagAfterTheAudio(WriterTestCase):
         self.assertEqual(genre_in_ape(path), ["Deep House"])
         audio = long_mp3(os.path.join(self.tmp, "audio.mp3"), 64)
         with open(path, "rb") as f:
+            f.seek(len(head))
             self.assertEqual(hashlib.sha256(f.read(os.path.getsize(audio))).hexdigest(), sha256(audio))
         os.unlink(audio)
         self.assertEqual(os.listdir(self.tmp), ["long.mp3"])

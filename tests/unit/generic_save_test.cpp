@@ -205,6 +205,61 @@ TEST(EditableTag, PrefersThePrimaryFormatThenTheFirstTag) {
     both.tags.emplace_back(TagFormat::ape);
     both.tags.emplace_back(TagFormat::id3v2);
     EXPECT_EQ(editable_tag(both).format(), TagFormat::id3v2);
+
+    // Players of MPEG audio do not read APE: such a file gets an ID3v2 tag.
+    TaggedFile ape_only{Container::mpeg, {}};
+    ape_only.tags.emplace_back(TagFormat::ape);
+    EXPECT_EQ(editable_tag(ape_only).format(), TagFormat::id3v2);
+    EXPECT_EQ(ape_only.tags.size(), 2u);
+
+    // In a Monkey's Audio file, APE is the primary format; an ID3v2 tag alone is edited.
+    TaggedFile id3_in_ape{Container::ape, {}};
+    id3_in_ape.tags.emplace_back(TagFormat::id3v2);
+    EXPECT_EQ(editable_tag(id3_in_ape).format(), TagFormat::id3v2);
+    EXPECT_EQ(id3_in_ape.tags.size(), 1u);
+}
+
+// An MPEG file's APE tag keeps showing what the edited ID3v2 tag holds where
+// it held the field; an APE tag without the field is kept byte for byte.
+TEST(GenericSave, AnApeTagBesideTheId3v2TagIsKeptInStep) {
+    const RoadRow mp3{"mp3", Road::mpeg_id3v2, Container::mpeg};
+    const Bytes with_bpm = ape_tag({ApeItem{"BPM", ApeItem::Kind::text, false, B("88")},
+                                    ApeItem{"Title", ApeItem::Kind::text, false, B("T")}});
+    const Bytes without = ape_tag({ApeItem{"Title", ApeItem::Kind::text, false, B("T")}});
+    struct Case {
+        const char* name;
+        EditRequest request;
+        const Bytes& ape;
+        std::vector<std::pair<std::string, std::string>> items;  // of the APE tag after the save
+    };
+    const std::vector<Case> cases = {
+        {"bpm", bpm_edit(120), with_bpm, {{"Title", "T"}, {"BPM", "120"}}},
+        {"bpm clear", bpm_edit(std::nullopt), with_bpm, {{"Title", "T"}}},
+        {"bpm, no field", bpm_edit(120), without, {{"Title", "T"}}},
+        {"rating, no field", rating_edit(4), without, {{"Title", "T"}}},
+    };
+    for (const Case& c : cases) {
+        const Bytes file = mpeg_audio() + c.ape;
+        MemorySource source(file);
+        auto planned = plan_edit(source, mp3, c.request);
+        ASSERT_TRUE(planned) << c.name << ": " << planned.error().render();
+        const Bytes out = read_all(*planned);
+        auto mpeg = read_mpeg_file(MemorySource(out));
+        ASSERT_TRUE(mpeg && mpeg->end_tags.ape) << c.name;
+        if (&c.ape == &without) {
+            EXPECT_EQ(*mpeg->end_tags.ape, without) << c.name;
+        }
+        auto parsed = parse_ape_tag(*mpeg->end_tags.ape);
+        ASSERT_TRUE(parsed) << c.name;
+        std::vector<std::pair<std::string, std::string>> items;
+        for (const ApeItem& item : parsed->items) items.emplace_back(item.key, std::string(item.value.begin(), item.value.end()));
+        EXPECT_EQ(items, c.items) << c.name;
+        // The value is in an ID3v2 tag made in front of the audio.
+        if (c.name == std::string("bpm")) {
+            auto leading = read_leading_id3v2(MemorySource(out));
+            ASSERT_TRUE(leading && *leading) << c.name;
+        }
+    }
 }
 
 const RoadRow kGenericMpeg{"mp1", Road::generic, Container::mpeg};
@@ -223,7 +278,7 @@ TEST(GenericSave, TheId3v1RecordBesideTheEditedTagFollowsTheGenre) {
     const std::vector<Case> cases = {{"Jazz", 8},     {"Rock ’n’ Roll", 78}, {"jazz", 255},
                                      {"17", 255},     {"Deep House", 255},   {std::nullopt, 255}};
     for (const Bytes& front : {id3v2_tag({raw("TCON", text_body("Rock"))}), Bytes{}}) {
-        // With the ID3v2 tag, that is the edited one; without, the APE tag.
+        // With the ID3v2 tag, that is the edited one; without, a new ID3v2 tag.
         const Bytes file = front + mpeg_audio() + ape + v1;
         for (const auto& c : cases) {
             MemorySource source(file);
