@@ -140,7 +140,10 @@ Result<void> PosixRewriteIo::make_folders(const std::string& dir) {
 }
 
 Result<std::vector<std::string>> PosixRewriteIo::folder_names(const std::string& dir) {
-    std::unique_ptr<DIR, decltype(&::closedir)> folder(::opendir(dir.c_str()), &::closedir);
+    struct CloseFolder {
+        void operator()(DIR* d) const { ::closedir(d); }
+    };
+    std::unique_ptr<DIR, CloseFolder> folder(::opendir(dir.c_str()));
     if (!folder) return fail(last_os_error());
     std::vector<std::string> names;
     errno = 0;
