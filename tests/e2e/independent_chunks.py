@@ -83,7 +83,8 @@ def _info_fields(data, chunks):
 
 
 def read_wav(path):
-    data = open(path, "rb").read()
+    with open(path, "rb") as f:
+        data = f.read()
     chunks = chunk_list(data, little_endian=True)
     mutagen.wave.WAVE(path)  # must load
     return {
@@ -98,7 +99,8 @@ def read_wav(path):
 
 
 def read_aiff(path):
-    data = open(path, "rb").read()
+    with open(path, "rb") as f:
+        data = f.read()
     chunks = chunk_list(data, little_endian=False)
     mutagen.aiff.AIFF(path)  # must load
     texts = [(c, data[p + 8:p + 8 + s]) for c, s, p in chunks if c in ("NAME", "AUTH", "(c) ", "ANNO", "COMT")]
@@ -116,7 +118,8 @@ def read_aiff(path):
 def ape_tag_flags(path):
     """(header flags, footer flags) of the APE tag that ends at the end of the
     file or before an ID3v1 record, or None."""
-    data = open(path, "rb").read()
+    with open(path, "rb") as f:
+        data = f.read()
     end = len(data) - 128 if len(data) >= 128 and data[-128:-125] == b"TAG" else len(data)
     if data[end - 32:end - 24] != b"APETAGEX":
         end = len(data)
@@ -131,9 +134,11 @@ def ape_tag_flags(path):
 
 def read_ape_family(path):
     f = mutagen.File(path)
+    with open(path, "rb") as data:
+        leading = data.read(3)
     return {
         "kind": type(f).__name__ if f is not None else None,
-        "leading_id3v2": open(path, "rb").read(3) == b"ID3",
+        "leading_id3v2": leading == b"ID3",
         "ape": independent.read_apev2(path),
         "ape_flags": ape_tag_flags(path),
         "id3v1": independent.read_id3v1(path),
