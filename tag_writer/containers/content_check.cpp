@@ -1,5 +1,6 @@
 #include "containers/content_check.h"
 
+#include "containers/ape_family/musepack_early.h"
 #include "tags/id3v2/header.h"
 
 namespace tw {
@@ -47,6 +48,10 @@ Result<Container> detect_container(const ByteSource& file) {
         if (has_at(next, 0, "MP+") || has_at(next, 0, "MPCK")) return Container::musepack;
         if (has_at(next, 0, "fLaC")) return Container::flac;
     }
+    // A Musepack stream of version 4 to 6 has no signature: its header word and
+    // its chain of frames tell it. Its bytes may hold a frame sync by chance,
+    // so it is looked for before one.
+    if (TW_TRY(is_early_musepack(file, after))) return Container::musepack;
     Bytes window = TW_TRY(file.read_at(after, 1024 + 1));
     for (std::size_t i = 0; i + 1 < window.size() && i < 1024; ++i)
         if (auto sync = frame_sync(window[i], window[i + 1])) return *sync;

@@ -97,8 +97,13 @@ inline constexpr const char* kMp4NoFtyp = "File does not begin with an \"ftyp\" 
 inline constexpr const char* kMp4NoMoov = "File has no \"moov\" atom";
 inline constexpr const char* kFlacMissingMarker = "File missing \"fLaC\" stream marker";
 inline constexpr const char* kFlacMissingStreamInfo = "File missing mandatory STREAMINFO block";
+// A block shorter than its own fields is read whole only when the blocks after
+// it show without doubt where it ends; a rewrite could lose fields otherwise.
 inline constexpr const char* kFlacShortCommentBlock =
-    "Vorbis comment block is shorter than its fields, and they cannot be recovered safely";
+    "Vorbis comment block is shorter than its fields, and the blocks after it do not show without doubt where "
+    "they end";
+inline constexpr const char* kFlacShortPictureBlock =
+    "PICTURE block is shorter than its picture, and the blocks after it do not show without doubt where it ends";
 // Ogg streams (Vorbis, Opus, Speex).
 inline constexpr const char* kOggMissingSignature = "File missing magic signature";
 inline constexpr const char* kOggTruncatedHeader = "File has a truncated header packet";
@@ -110,7 +115,13 @@ inline constexpr const char* kCommentSignatureMissing = "Vorbis: File missing ma
 inline constexpr const char* kMissingPageMagic = "Page is missing a magic signature";
 inline constexpr const char* kBadPageVersion = "Page has an unsupported stream structure version";
 inline constexpr const char* kTruncatedPage = "Page is cut short by the end of the file";
-inline constexpr const char* kBadPageChecksum = "Page checksum does not match its content";
+// A page of the edited stream's header packets whose checksum fails. Every
+// edit reads those packets and writes them again, so damaged bytes would go
+// on under a checksum that passes them off as sound. (Other pages with a bad
+// checksum are kept as damaged as they were.)
+inline constexpr const char* kDamagedHeaderPage =
+    "Header page checksum does not match its content: the stream's headers may be damaged, and writing them again "
+    "would hide it";
 // APE-family streams (Monkey's Audio, Musepack, WavPack).
 inline constexpr const char* kApeNotMonkeys = "File is not a Monkey's Audio stream";
 inline constexpr const char* kStreamHeaderShort = "The stream header is cut short";
@@ -120,6 +131,14 @@ inline constexpr const char* kStreamNoAudio = "The stream header describes no au
 inline constexpr const char* kStreamHeaderInvalid = "The stream header is invalid";
 inline constexpr const char* kStreamNoHeader = "File has no stream header";
 inline constexpr const char* kStreamVersionUnsupported = "The stream version is not supported";
+inline constexpr const char* kStreamNoFrames = "The stream header counts no frames";
+inline constexpr const char* kStreamFrameInvalid = "A frame of the stream is too short to be one";
+// The tag is written after the stream, so the stream must end before the tags.
+inline constexpr const char* kStreamRunsPastEnd = "The stream runs past the end of the file or into its tags";
+// A header filled in only when an encoding finishes: the data after it may be
+// audio that a tag written behind it would join.
+inline constexpr const char* kStreamNoFramesButData =
+    "The stream header counts no frames, but data that may be unfinished audio follows it";
 inline constexpr const char* kMpcNotMusepack = "File is not a Musepack stream";
 inline constexpr const char* kWvNotWavPack = "File is not a WavPack stream";
 inline constexpr const char* kWvFirstBlockShort = "The first block is cut short";

@@ -99,7 +99,8 @@ def _ogg_crc(data):
 
 def ogg_pages(path):
     """Every page as a dict: header type, granule, serial, sequence, lacing
-    values, content, and whether its stored checksum is right."""
+    values, content, whether its stored checksum is right, and by which bits
+    it is wrong (the stored checksum XOR the right one)."""
     data = _read(path)
     at, pages = 0, []
     while at < len(data):
@@ -115,6 +116,7 @@ def ogg_pages(path):
             "type": header_type, "granule": granule, "serial": serial, "sequence": sequence,
             "lacing": lacing, "content": bytes(data[at + 27 + n:at + size]),
             "checksum_ok": _ogg_crc(bytes(page)) == crc,
+            "checksum_error": _ogg_crc(bytes(page)) ^ crc,
         })
         at += size
     return pages

@@ -3,9 +3,12 @@ raw AAC, which the MP4 road takes): every command on every fixture, checked
 with independent readers (mutagen, ffprobe, ffmpeg's decoder, chunk lists
 read by hand)."""
 import os
+import re
+import struct
 import unittest
 
 import independent  # first: it loads independent_chunks
+import reader_views
 from cases import EDIT_CASES
 from harness import OWNER, WriterTestCase, fixture, read_bytes, run_writer
 
@@ -34,6 +37,21 @@ def check_clean_edit(case, fixture_path, path):
     file left byte for byte as it was needs no second look."""
     if read_bytes(path) != read_bytes(fixture_path):
         independent.assert_clean_edit(case, fixture_path, path)
+
+
+def end_tags_start(data):
+    """Where the APE tag before an ID3v1 record, or the record, or else the end, is."""
+    end = len(data) - 128 if len(data) >= 128 and data[-128:-125] == b"TAG" else len(data)
+    if data[end - 32:end - 24] == b"APETAGEX":
+        size, _, flags = struct.unpack("<III", data[end - 20:end - 8])
+        end -= size + (32 if flags & 0x80000000 else 0)
+    return end
+
+
+def ffprobe_refusal(path):
+    """ffprobe's error on `path` without the path and addresses, or None when it reads the file."""
+    ok, _, error = independent.probe(path)
+    return None if ok else re.sub(r" @ 0x[0-9a-f]+", "", error.replace(path, "FILE"))
 
 
 def without_leading_id3v2(case, path):
@@ -278,6 +296,54 @@ class EndTagContainers(WriterTestCase):
         self.assertEqual(independent.read_apev2(path),
                          [("Title", "Wv Title"), ("Artist", "Wv Artist"), ("Genre", "Rock")])
 
+    # Files whose stream ffmpeg does not read: Musepack SV4 and SV5 (it reads SV7 and SV8 only) and a
+    # Monkey's Audio file that counts no frames (it refuses one). The bytes before the tags stand for the
+    # decoded audio; mutagen and kid3-cli read the tags, and exiftool those of the Monkey's Audio file (it
+    # takes an SV4 or SV5 stream for MPEG audio).
+    UNDECODED = {"sv4.mpc": "Musepack", "sv5.mpc": "Musepack", "no_frames.ape": "MonkeysAudio"}
+    EXIFTOOL_KEYS = {"BPM": "bpm", "Genre": "genre", FREEFORM_RATING: "tag----comappleitunesrating",
+                     FREEFORM_TAGS: "tag----comappleitunestags"}
+
+    def test_streams_ffmpeg_cannot_read_keep_every_byte_before_the_tags(self):
+        edited = []
+        for name, kind in self.UNDECODED.items():
+            original = read_bytes(chunks(name))
+            stream = original[:end_tags_start(original)]
+            before = independent.read_fields(chunks(name))
+            refusal = ffprobe_refusal(chunks(name))
+            self.assertIsNotNone(refusal, "ffprobe now reads %s: check its audio instead" % name)
+            for command, value, reported in EDIT_CASES:
+                with self.subTest(fixture=name, command=command, value=value):
+                    path = self.copy(chunks(name), "%d-%s" % (len(edited), name))
+                    self.assert_success(run(command, path, value), path, **reported)
+                    data = read_bytes(path)
+                    self.assertEqual(data[:end_tags_start(data)], stream)
+                    after = independent.read_fields(path)
+                    self.assertEqual(after["kind"], kind)
+                    want_v1 = before["id3v1"]
+                    if want_v1 and command == "set-genre":
+                        want_v1 = dict(want_v1, genre=255)  # "Deep House" is not in the ID3v1 list
+                    self.assertEqual(after["id3v1"], want_v1)
+                    cleared, item, key = self.MANAGED[command]
+                    want = [i for i in before["ape"] or [] if i[0] not in cleared]
+                    if key in reported:
+                        want.append((item, str(reported[key])))
+                    self.assertEqual(after["ape"] or [], want)
+                    if want:
+                        self.assertEqual(after["ape_flags"], (0xA0000000, 0x80000000))
+                    else:
+                        self.assertEqual(data, stream + original[len(original) - 128:] if want_v1 else stream)
+                    self.assertEqual(ffprobe_refusal(path), refusal)
+                    edited.append((path, item, reported.get(key)))
+        kid3 = reader_views.kid3_pairs_many([path for path, _, _ in edited])
+        exiftool = reader_views.exiftool_pairs_many([path for path, _, _ in edited if path.endswith(".ape")])
+        for path, item, value in edited:
+            with self.subTest(file=os.path.basename(path)):
+                want = [str(value)] if value is not None else []
+                self.assertEqual([v for k, v in kid3[path] if k == item.lower()], want)
+                if path in exiftool:
+                    self.assertEqual([v for k, v in exiftool[path] if k == self.EXIFTOOL_KEYS[item]], want)
+
 
 class RefusalsAndRoads(WriterTestCase):
     def test_readers_refuse_content_of_another_container(self):
@@ -310,6 +376,22 @@ class RefusalsAndRoads(WriterTestCase):
                 with self.subTest(fixture=name, command=command, value=value):
                     path = self.copy(chunks(name))
                     self.assert_failure(run(command, path, value), line, path, read_bytes(chunks(name)))
+
+    def test_streams_whose_end_is_not_sure_are_refused(self):
+        # A Monkey's Audio encoder fills in the header last: one that never finished leaves a header that
+        # counts no frames and the frames behind it, which a tag written after them would join. A Musepack
+        # SV4 stream cut short counts frames past the end of the file, into a tag appended there.
+        sv4 = read_bytes(chunks("sv4.mpc"))
+        cases = [("unfinished.ape", read_bytes(chunks("unfinished.ape")),
+                  "Ape: The stream header counts no frames, but data that may be unfinished audio follows it"),
+                 ("cut.mpc", sv4[:-200], "Mpc: The stream runs past the end of the file or into its tags")]
+        for name, data, line in cases:
+            for command, value, _ in EDIT_CASES:
+                with self.subTest(name=name, command=command, value=value):
+                    path = os.path.join(self.tmp, name)
+                    with open(path, "wb") as f:
+                        f.write(data)
+                    self.assert_failure(run(command, path, value), line, path, data)
 
     def test_raw_aac_takes_the_mp4_road_and_stays_untouched(self):
         # ".aac" names the MP4 family, so the generic road never reads an ADTS stream.

@@ -3,11 +3,15 @@ every fixture, checked with mutagen, ffprobe, ffmpeg's decoder, flac -t,
 metaflac, ogginfo and opusinfo."""
 import hashlib
 import os
+import re
+import subprocess
 import unittest
 
 import independent
 import independent_flac_ogg as fo
 import independent_taggers
+import reader_views
+import tool_runs
 from harness import OTHER_USER, WriterTestCase, fixture, needs_setpriv, read_bytes, run_writer
 
 FLAC_FIXTURES = ["tagged.flac", "picture.flac", "bare.flac"]
@@ -318,7 +322,9 @@ class ShortCommentBlock(WriterTestCase):
     fourth of its six fields. mutagen follows the fields' own lengths and
     reads all six; metaflac, ffprobe, exiftool and kid3-cli stop at the
     length field and see three, and flac -t fails on the block that the
-    fourth field's length looks like."""
+    fourth field's length looks like. last_short_comment.flac: the same
+    block flagged last, the audio frames right after its fields; flac -t
+    loses the frames' sync there."""
 
     def values_seen(self, path):
         """Every tag value that ffprobe, exiftool and kid3-cli read, by reader."""
@@ -329,13 +335,14 @@ class ShortCommentBlock(WriterTestCase):
         }
 
     def test_every_command_keeps_the_fields_past_the_length_field(self):
-        source = fixture_of("short_comment.flac")
-        before = independent.read_fields(source)
-        self.assertEqual([k for k, _ in before["fields"]], ["TITLE", "ARTIST", "RATING", "DESCRIPTION", "GENRE", "BPM"])
-        self.assertNotIn("Jazz", {v for _, _, v in independent_taggers.kid3_frames(source)})
         audio = independent.audio_md5(fixture_of("tagged.flac"))  # the same sine, encoded the same way
-        for command, value, reported in CASES:
-            with self.subTest(command=command, value=value):
+        for name, command, value, reported in [(name, *case) for name in ("short_comment.flac", "last_short_comment.flac")
+                                               for case in CASES]:
+            source = fixture_of(name)
+            before = independent.read_fields(source)
+            self.assertEqual([k for k, _ in before["fields"]], ["TITLE", "ARTIST", "RATING", "DESCRIPTION", "GENRE", "BPM"])
+            self.assertNotIn("Jazz", {v for _, _, v in independent_taggers.kid3_frames(source)})
+            with self.subTest(fixture=name, command=command, value=value):
                 path = self.copy(source)
                 self.assert_success(run_writer(command, path, *([value] if value is not None else [])), path,
                                     **reported)
@@ -366,8 +373,120 @@ class ShortCommentBlock(WriterTestCase):
         for command, value in [("set-genre", "Rock"), ("set-rating", "2"), ("set-tags", "a"), ("set-bpm", None)]:
             with self.subTest(command=command):
                 self.assert_failure(run_writer(command, path, *([value] if value else [])),
-                                    "Flac: Vorbis comment block is shorter than its fields, and they cannot be "
-                                    "recovered safely", path, bytes(data))
+                                    "Flac: Vorbis comment block is shorter than its fields, and the blocks after it "
+                                    "do not show without doubt where they end", path, bytes(data))
+
+
+def flac_block_bytes(path, kind):
+    """The stored bytes (header and content) of every metadata block of type `kind`."""
+    data, at, found = read_bytes(path), 4, []
+    for block_kind, length, _ in fo.flac_blocks(path):
+        if block_kind == kind:
+            found.append(data[at:at + 4 + length])
+        at += 4 + length
+    return found
+
+
+def values_of(pairs, key):
+    return [v for k, v in pairs if k == key]
+
+
+class TwoCommentBlocks(WriterTestCase):
+    """two_comments.flac: after the encoder's comment block, a second one with
+    its own ARTIST, GENRE, RATING, TAGS and BPM. Every command edits the first
+    block as it edits a file with one, and keeps the second byte for byte in
+    its place. mutagen and metaflac take the first block for the file's tags;
+    ffprobe, exiftool and kid3-cli show both blocks' values, the first's
+    before the second's."""
+
+    SECOND = {"artist": ["Second Artist"], "genre": ["Rock"], "rating": ["5"], "tags": ["second block"], "bpm": ["90"]}
+    FIELD = {"set-rating": "rating", "set-tags": "tags", "set-bpm": "bpm", "set-genre": "genre"}
+
+    def test_every_command_edits_the_first_block_and_keeps_the_second(self):
+        source = fixture_of("two_comments.flac")
+        before = independent.read_fields(source)
+        self.assertEqual(dict(before["fields"])["ARTIST"], "Fixture Artist")
+        second = flac_block_bytes(source, 4)[1]
+        start = fo.flac_audio_offset(source)
+        runs = []
+        for command, value, reported in CASES:
+            with self.subTest(command=command, value=value):
+                path = self.copy(source, "%d.flac" % len(runs))
+                self.assert_success(run_writer(command, path, *([value] if value is not None else [])), path, **reported)
+                independent.assert_clean_edit(self, source, path)
+                ok, why = fo.flac_tools_accept(path)
+                self.assertTrue(ok, why)
+                after = independent.read_fields(path)
+                expect = (comment_road_fields if takes_comment_road(path, command) else generic_road_fields)(
+                    before["fields"], command, reported)
+                self.assertEqual(after["fields"], expect)
+                self.assertEqual(after["vendor"], before["vendor"])
+                self.assertEqual([b[0] for b in after["blocks"]], [0, 3, 4, 4, 1])
+                self.assertEqual(flac_block_bytes(path, 4)[1], second)
+                # Every edit here fits the padding: the audio stays where it is.
+                self.assertEqual(fo.flac_audio_offset(path), start)
+                self.assertEqual(read_bytes(path)[start:], read_bytes(source)[start:])
+                runs.append((path, command, expect))
+        many = {name: read(list(dict.fromkeys(p for p, _, _ in runs))) for name, read in reader_views.READ_MANY.items()}
+        for path, command, expect in runs:
+            key = self.FIELD[command]
+            shown = [v for k, v in expect if k.lower() == key] + self.SECOND[key]
+            with self.subTest(command=command, path=path):
+                self.assertEqual(dict(reader_views.ffprobe_pairs(path)).get(key), ";".join(shown))
+                for name, seen in many.items():
+                    self.assertEqual(values_of(seen[path], key), shown, name)
+
+
+class ShortPictureBlock(WriterTestCase):
+    """short_picture.flac: picture.flac whose PICTURE block states the image
+    data's length alone. mutagen, metaflac, exiftool and kid3-cli read the
+    picture by its own fields (exiftool with a format warning); ffprobe finds
+    the block too short, ffmpeg decodes no audio and flac -t fails. Every
+    command writes the picture back whole with its real length, so the stream
+    is sound again; the audio stays where it is."""
+
+    def test_every_command_writes_the_picture_back_with_its_real_length(self):
+        source = fixture_of("short_picture.flac")
+        reference = fixture_of("picture.flac")  # the same bytes but for the length field
+        before = independent.read_fields(source)
+        self.assertEqual(len(before["pictures"]), 1)
+        self.assertEqual(before["pictures"], independent.read_fields(reference)["pictures"])
+        self.assertFalse(fo.flac_tools_accept(source)[0])
+        start = fo.flac_audio_offset(reference)
+        for command, value, reported in CASES:
+            with self.subTest(command=command, value=value):
+                path = self.copy(source)
+                self.assert_success(run_writer(command, path, *([value] if value is not None else [])), path, **reported)
+                independent.assert_clean_edit(self, reference, path)
+                ok, why = fo.flac_tools_accept(path)
+                self.assertTrue(ok, why)
+                after = independent.read_fields(path)
+                expect = (comment_road_fields if takes_comment_road(path, command) else generic_road_fields)(
+                    before["fields"], command, reported)
+                self.assertEqual(after["fields"], expect)
+                self.assertEqual(after["pictures"], before["pictures"])
+                self.assertEqual(flac_block_bytes(path, 6), flac_block_bytes(reference, 6))
+                self.assertEqual([b[0] for b in after["blocks"]], [0, 3, 4, 6, 1])
+                self.assertEqual(read_bytes(path)[start:], read_bytes(source)[start:])
+                self.assertNotIn("ExifTool:Warning", dict(independent_taggers.exiftool_tags(path)))
+                self.assertIn(("picturedescription", "cover"), reader_views.exiftool_pairs(path))
+                self.assertIn(("2", "Picture: Cover (front)", "cover"), independent_taggers.kid3_frames(path))
+
+    def test_a_picture_that_runs_past_the_file_is_refused(self):
+        # The image data's own length claims 64 KiB more than the file holds:
+        # no reading of the blocks after the picture can be trusted.
+        data = bytearray(read_bytes(fixture_of("short_picture.flac")))
+        at = data.index(b"image/png") + len(b"image/png")
+        at += 4 + int.from_bytes(data[at:at + 4], "big") + 16  # the description, then four numbers
+        data[at + 1] += 1
+        path = os.path.join(self.tmp, "past_the_file.flac")
+        with open(path, "wb") as f:
+            f.write(bytes(data))
+        for command, value in [("set-genre", "Rock"), ("set-rating", "2"), ("set-tags", "a"), ("set-bpm", None)]:
+            with self.subTest(command=command):
+                self.assert_failure(run_writer(command, path, *([value] if value else [])),
+                                    "Flac: PICTURE block is shorter than its picture, and the blocks after it do not "
+                                    "show without doubt where it ends", path, bytes(data))
 
 
 class Failures(WriterTestCase):
@@ -414,6 +533,112 @@ class Failures(WriterTestCase):
                 before = read_bytes(path)
                 self.assert_failure(run_writer(command, path, "2", user=user), "Permission denied (os error 13)",
                                     path, before)
+
+
+def ffmpeg_decode(path):
+    """(MD5 of the decoded audio, ffmpeg's messages without their "[ogg @ 0x...]"
+    heads): a file with a damaged page decodes, with a message for each page
+    that fails its checksum (the demuxer drops those)."""
+    proc = tool_runs.run([independent.FFMPEG, "-nostdin", "-v", "error", "-i", path, "-map", "0:a", "-f", "md5", "-"],
+                         path, text=True)
+    if proc.returncode != 0 or not proc.stdout.startswith("MD5="):
+        raise AssertionError("ffmpeg could not decode %s: %s" % (path, proc.stderr.strip()))
+    return proc.stdout.strip()[4:], [re.sub(r"^\[\w+ @ 0x[0-9a-f]+\] ", "", line) for line in proc.stderr.splitlines()]
+
+
+def ogginfo_warnings(path):
+    """ogginfo's warnings, without the file offsets it gives (a save that adds
+    header bytes moves them)."""
+    proc = subprocess.run(["ogginfo", path], capture_output=True, text=True, errors="replace")
+    return [re.sub(r" found at approximate offset \d+ bytes", "", line)
+            for line in (proc.stdout + proc.stderr).splitlines() if line.startswith("WARNING")]
+
+
+class DamagedAudioPages(WriterTestCase):
+    """damaged_audio.ogg and damaged_audio.opus: one audio page's bytes no
+    longer match its stored checksum (a bad download). Every command edits the
+    file; the damaged page is carried as damaged as it was (renumbered where the
+    header pages change in number, its checksum exactly as wrong), every other
+    page is sound, and readers see the new value and the same audio."""
+
+    # (command, value, what is reported, the field and its value, header pages added: .ogg, .opus).
+    # The short values fit the old comment packet: only the header pages change.
+    CASES = [
+        ("set-bpm", "120", {"bpm": 120}, ("bpm", "120"), (0, 0)),
+        ("set-rating", "3", {"rating": 3, "rating_raw": 153}, ("rating", "153"), (0, 0)),
+        ("set-genre", "Rock", {"genre": "Rock"}, ("genre", "Rock"), (0, 0)),
+        ("set-tags", "Vinyl, Jazz", {"tags": "Vinyl; Jazz", "is_vinyl_rip": True}, ("tags", "Vinyl; Jazz"), (0, 0)),
+        # Past the room: the headers are paged anew, the Vorbis setup header
+        # on a page of its own; the audio moves.
+        ("set-tags", "y" * 2000, {"tags": "y" * 2000}, ("tags", "y" * 2000), (1, 0)),
+        # A comment packet over 8160 bytes takes one page more.
+        ("set-tags", "x" * 9000, {"tags": "x" * 9000}, ("tags", "x" * 9000), (2, 1)),
+    ]
+
+    def damaged_page(self, path):
+        bad = [p for p in fo.ogg_pages(path) if not p["checksum_ok"]]
+        self.assertEqual(len(bad), 1, path)
+        return bad[0]
+
+    def test_every_command_keeps_the_damaged_page_as_it_was(self):
+        for name in ("damaged_audio.ogg", "damaged_audio.opus"):
+            source = fixture_of(name)
+            was = self.damaged_page(source)
+            decoded = ffmpeg_decode(source)
+            self.assertIn("CRC mismatch!", decoded[1])
+            holes = [w for w in ogginfo_warnings(source) if "Hole in data" in w]
+            for command, value, reported, (field, shown), added in self.CASES:
+                with self.subTest(fixture=name, command=command, value=value[:20]):
+                    path = self.copy(source)
+                    before = independent.read_fields(path)
+                    self.assert_success(run_writer(command, path, value), path, **reported)
+                    expect = (comment_road_fields if takes_comment_road(name, command) else generic_road_fields)(
+                        before["fields"], command, reported)
+                    self.assertEqual(independent.read_fields(path)["fields"], expect)
+                    for reader, pairs in reader_views.READERS.items():
+                        self.assertEqual([v for k, v in pairs(path) if k == field], [shown], reader)
+
+                    # Pages: numbered on without a gap; the damaged one, moved by
+                    # the header pages added, wrong by the same bits; the audio
+                    # pages' content, granule positions and flags as they were.
+                    shift = added[name.endswith(".opus")]
+                    pages = fo.ogg_pages(path)
+                    self.assertEqual([p["sequence"] for p in pages], list(range(len(pages))))
+                    now = self.damaged_page(path)
+                    self.assertEqual(now["sequence"], was["sequence"] + shift)
+                    self.assertEqual((now["checksum_error"], now["content"], now["granule"]),
+                                     (was["checksum_error"], was["content"], was["granule"]))
+                    view = lambda p: (p["type"], p["granule"], p["content"])  # noqa: E731
+                    self.assertEqual([view(p) for p in audio_pages(path)], [view(p) for p in audio_pages(source)])
+                    if len(value) < 100:  # the audio stays where it was
+                        start = audio_start(source)
+                        self.assertEqual((audio_start(path), read_bytes(path)[start:]), (start, read_bytes(source)[start:]))
+
+                    # The same audio decoded, the same page dropped, and ogginfo
+                    # finds the same gap, one page later per header page added.
+                    self.assertEqual(ffmpeg_decode(path), decoded)
+                    warnings = ogginfo_warnings(path)
+                    self.assertEqual([w for w in warnings if "Hole in data" in w], holes)
+                    self.assertIn("WARNING: sequence number gap in stream 1. Got page %d when expecting page %d. "
+                                  "Indicates missing data." % (now["sequence"] + 1, now["sequence"]), warnings)
+
+    def test_a_damaged_header_page_is_refused(self):
+        # The header packets are read and written again by every edit: with
+        # their page's checksum wrong they may be damaged, and a save would
+        # pass them off as sound. Page 0 holds the identification header,
+        # page 1 the comment (and for oggenc the setup header too).
+        line = ("Header page checksum does not match its content: the stream's headers may be damaged, "
+                "and writing them again would hide it")
+        for name, page in (("damaged_audio.ogg", 1), ("damaged_audio.opus", 0), ("speex.spx", 1)):
+            path = self.copy(fixture_of(name))
+            data = bytearray(read_bytes(path))
+            start = sum(27 + len(p["lacing"]) + len(p["content"]) for p in fo.ogg_pages(path)[:page + 1]) - 1
+            data[start] ^= 0x5A  # the page's last byte
+            with open(path, "wb") as f:
+                f.write(bytes(data))
+            for command, value in (("set-bpm", "1"), ("set-rating", "1"), ("set-genre", "Rock"), ("set-tags", "a")):
+                with self.subTest(fixture=name, command=command):
+                    self.assert_failure(run_writer(command, path, value), line, path, bytes(data))
 
 
 if __name__ == "__main__":

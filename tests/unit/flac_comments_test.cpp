@@ -290,17 +290,85 @@ TEST(FlacReader, ReadsLeadingId3v2CommentsAndPicturesInOrder) {
     EXPECT_EQ(read_flac_file(not_flac).error().message, "Flac: File missing \"fLaC\" stream marker");
 }
 
+TEST(FlacComments, OnlyTheFirstCommentBlockIsEditedAndALaterOneStaysByteForByte) {
+    const Bytes later_pic = picture("LATER");
+    const Bytes first = comment_body("enc", {"ARTIST=a", "GENRE=Jazz"});
+    const Bytes later = comment_body("other", {"ARTIST=b", "GENRE=Rock", "METADATA_BLOCK_PICTURE=" + base64_encode(later_pic)});
+    // A later block with a short length field (the fields past it are
+    // recovered on reading) is kept with that field too.
+    const Bytes later_short = Bytes{VC} + be24(later.size() - 10) + later;
+    const Bytes pic = picture("BLOCK");
+    struct Case {
+        const char* name;
+        Bytes file;
+        Bytes later_block;  // header and content, as stored
+        std::string genre;  // the edit; a long one outgrows the padding
+        std::vector<std::uint8_t> after;
+        bool audio_stays;
+    };
+    const Bytes padding = Bytes{PAD | 0x80} + be24(64) + Bytes(64, 0);
+    auto file_with = [&](const Bytes& later_block) {
+        Bytes out = flac_stream({blk(SI, 34), {VC, first}, {PIC, pic}}, {});
+        out[4 + 4 + 34 + 4 + first.size()] = PIC;  // not last
+        return out + later_block + padding + flac_audio();
+    };
+    const Bytes later_block = Bytes{VC} + be24(later.size()) + later;
+    const std::vector<Case> cases = {
+        {"the edit fits the padding", file_with(later_block), later_block, "Blues", {SI, VC, PIC, VC, PAD}, true},
+        {"the edit outgrows the padding", file_with(later_block), later_block, std::string(100, 'x'),
+         {SI, VC, PIC, VC, PAD}, false},
+        {"a later block with a short length field", file_with(later_short), later_short, "Blues", {SI, VC, PIC, VC, PAD}, true},
+    };
+    for (const auto& c : cases) {
+        MemorySource src(c.file);
+        // Read: the first block's fields, never the later one's fields or picture field.
+        auto read = read_flac_file(src);
+        ASSERT_TRUE(read) << c.name << ": " << read.error().render();
+        EXPECT_EQ(read->comments, (VorbisComments{"enc", {{"ARTIST", "a"}, {"GENRE", "Jazz"}}, {pic}})) << c.name;
+
+        // Both roads edit the first block only.
+        for (const RoadRow& row : {RoadRow{"flac", Road::vorbis_comments, Container::flac},
+                                   RoadRow{"flac", Road::generic, Container::flac}}) {
+            const bool comment_road = row.road == Road::vorbis_comments;
+            auto image = plan_edit(src, row, comment_road ? rating_edit(2) : genre_edit(c.genre));
+            ASSERT_TRUE(image) << c.name << ": " << image.error().render();
+            const Bytes written = read_all(*image);
+            Layout after = layout(written);
+            EXPECT_EQ(after.types, c.after) << c.name;
+            ASSERT_EQ(after.types.size(), 5u) << c.name;
+            MemorySource again(written);
+            const VorbisComments edited = read_flac_file(again)->comments;
+            EXPECT_EQ(edited.fields, comment_road ? (std::vector<VorbisField>{{"ARTIST", "a"}, {"GENRE", "Jazz"}, {"RATING", "102"}})
+                                                  : (std::vector<VorbisField>{{"ARTIST", "a"}, {"GENRE", c.genre}}))
+                << c.name;
+            EXPECT_EQ(edited.pictures, std::vector<Bytes>{pic}) << c.name;
+            // The later block, header and all, is where it was in the order of blocks.
+            const std::size_t later_at = 4 + 4 + 34 + 4 + after.contents[1].size() + 4 + pic.size();
+            EXPECT_EQ(Bytes(written.begin() + static_cast<std::ptrdiff_t>(later_at),
+                            written.begin() + static_cast<std::ptrdiff_t>(later_at + c.later_block.size())),
+                      c.later_block)
+                << c.name;
+            EXPECT_EQ(after.audio, flac_audio()) << c.name;
+            if (comment_road) continue;  // the rating edit always fits
+            EXPECT_EQ(written.size() == c.file.size(), c.audio_stays) << c.name;
+            EXPECT_EQ(patched(*image), c.audio_stays) << c.name;
+        }
+    }
+}
+
 // A comment block whose length field is shorter than its body: "fLaC",
-// STREAMINFO, the comment block stating `stated` bytes, the whole `body`,
-// then `after` (the blocks and audio that follow the body).
-Bytes short_comment_file(const Bytes& body, std::uint32_t stated, const Bytes& after) {
+// STREAMINFO, the comment block stating `stated` bytes (flagged last when
+// `last`), the whole `body`, then `after` (the blocks and audio that follow
+// the body).
+Bytes short_comment_file(const Bytes& body, std::uint32_t stated, const Bytes& after, bool last = false) {
     Bytes out = flac_stream({blk(SI, 34)}, {});
     out[4] = SI;  // not last
-    return out + Bytes{VC, static_cast<std::uint8_t>(stated >> 16), static_cast<std::uint8_t>(stated >> 8),
-                       static_cast<std::uint8_t>(stated)} +
-           body + after;
+    return out + Bytes{static_cast<std::uint8_t>(VC | (last ? 0x80 : 0))} + be24(stated) + body + after;
 }
 const Bytes kLastPadding = Bytes{PAD | 0x80, 0, 0, 16} + Bytes(16, 0);
+constexpr const char* kShortComment =
+    "Flac: Vorbis comment block is shorter than its fields, and the blocks after it do not show without doubt "
+    "where they end";
 
 TEST(FlacReader, ACommentBlockShorterThanItsFieldsIsReadWholeOrRefused) {
     const Bytes body = comment_body("enc", {"TITLE=t", "ARTIST=a", "GENRE=Jazz"});
@@ -324,30 +392,117 @@ TEST(FlacReader, ACommentBlockShorterThanItsFieldsIsReadWholeOrRefused) {
     EXPECT_EQ(after.contents[2], Bytes(16, 0));
     EXPECT_EQ(after.audio, flac_audio());
 
-    // A body whose second field's length reads as an empty last block and
-    // whose text starts with a frame sync: both readings lead to "audio".
-    const std::string sync_text = "\xFF\xF8" + std::string(127, 'x');  // a field of 0x81 bytes
-    const Bytes ambiguous_body = comment_body("enc", {"TITLE=t", sync_text});
+    // A second field whose length reads as an empty block header and whose
+    // text starts with a frame sync: the stated end leads to "audio" when
+    // that header is one a stream may hold after STREAMINFO.
+    auto sync_field = [](std::size_t length) { return "\xFF\xF8=" + std::string(length - 3, 'x'); };
+    auto stray_header_body = [&](std::size_t length) { return comment_body("enc", {"TITLE=t", sync_field(length)}); };
+    // A field whose length starts with the bytes of a frame sync (0xF8FF).
+    const Bytes sync_length_body = comment_body("enc", {"TITLE=t", sync_field(0xF8FF)});
     Bytes claims_more = body;
     claims_more[4 + 3] = 9;  // the field count, after the vendor
     struct Case {
         const char* name;
         Bytes file;
+        std::size_t fields;  // read whole, or 0: refused
     };
-    const std::vector<Case> refused = {
-        {"both readings lead to frames", short_comment_file(ambiguous_body, first_field_end, kLastPadding + flac_audio())},
-        {"no block after the body's end", short_comment_file(body, first_field_end, flac_audio())},
-        {"more fields counted than the file holds", short_comment_file(claims_more, first_field_end, kLastPadding + flac_audio())},
+    const std::vector<Case> cases = {
+        {"flagged last, the frames right after the fields", short_comment_file(body, first_field_end, flac_audio(), true), 3},
+        {"the stated end reads as a last PADDING block before a sync",
+         short_comment_file(stray_header_body(0x81), first_field_end, kLastPadding + flac_audio()), 0},
+        {"the stated end reads as a second STREAMINFO",
+         short_comment_file(stray_header_body(0x80), first_field_end, kLastPadding + flac_audio()), 2},
+        {"the stated end reads as a reserved block type",
+         short_comment_file(stray_header_body(0x87), first_field_end, kLastPadding + flac_audio()), 2},
+        {"flagged last, a frame sync at the stated end too",
+         short_comment_file(sync_length_body, first_field_end, flac_audio(), true), 0},
+        {"no block after the body's end, none flagged last", short_comment_file(body, first_field_end, flac_audio()), 0},
+        {"more fields counted than the file holds", short_comment_file(claims_more, first_field_end, kLastPadding + flac_audio()), 0},
     };
-    for (const auto& c : refused) {
+    for (const auto& c : cases) {
         MemorySource file(c.file);
         auto result = read_flac_file(file);
-        ASSERT_FALSE(result) << c.name;
-        EXPECT_EQ(result.error().message, "Flac: Vorbis comment block is shorter than its fields, and they cannot be recovered safely") << c.name;
         FileImage image(file);
-        EXPECT_EQ(write_flac_comments(image, VorbisComments{"", {{"A", "1"}}, {}}).error().message, "Flac: Vorbis comment block is shorter than its fields, and they cannot be recovered safely")
-            << c.name;
-        EXPECT_TRUE(image.unchanged()) << c.name;
+        auto saved = write_flac_comments(image, VorbisComments{"", {{"A", "1"}}, {}});
+        if (c.fields == 0) {
+            ASSERT_FALSE(result) << c.name;
+            EXPECT_EQ(result.error().message, kShortComment) << c.name;
+            ASSERT_FALSE(saved) << c.name;
+            EXPECT_EQ(saved.error().message, kShortComment) << c.name;
+            EXPECT_TRUE(image.unchanged()) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(result) << c.name << ": " << result.error().render();
+        EXPECT_EQ(result->comments.fields.size(), c.fields) << c.name;
+        ASSERT_TRUE(saved) << c.name << ": " << saved.error().render();
+        Layout saved_layout = layout(read_all(image));
+        EXPECT_EQ(saved_layout.types, (std::vector<std::uint8_t>{SI, VC, PAD})) << c.name;
+        EXPECT_EQ(saved_layout.audio, flac_audio()) << c.name;
+    }
+}
+
+// A picture block stating `stated` bytes (flagged last when `last`) after
+// STREAMINFO and a comment block, then the whole `picture`, then `after`.
+Bytes short_picture_file(const Bytes& picture, std::uint64_t stated, const Bytes& after, bool last = false) {
+    const Bytes head = flac_stream({blk(SI, 34), {VC, comment_body("enc", {"TITLE=t"})}}, {});
+    Bytes out = head;
+    out[head.size() - 4 - comment_body("enc", {"TITLE=t"}).size()] = VC;  // not last
+    return out + Bytes{static_cast<std::uint8_t>(PIC | (last ? 0x80 : 0))} + be24(stated) + picture + after;
+}
+
+TEST(FlacReader, APictureBlockShorterThanItsPictureIsRecoveredKeptOrRefused) {
+    const Bytes image_data = B("PNG image data, twenty-eight");
+    const Bytes whole = picture(std::string_view("PNG image data, twenty-eight"));
+    const std::uint64_t fields_before_data = whole.size() - image_data.size();
+    // A picture whose data length field claims 100 bytes more than the block
+    // holds: its own fields are wrong, its length is right.
+    Bytes wrong_fields = whole;
+    wrong_fields[fields_before_data - 1] = static_cast<std::uint8_t>(image_data.size() + 100);
+    // Data that, from the stated end, reads as an empty last PADDING block
+    // and a frame sync.
+    const Bytes sync_data = Bytes{0x81, 0, 0, 0, 0xFF, 0xF8} + B("more");
+    const Bytes both = picture_structure({}, sync_data);
+    Bytes past_the_file = whole;
+    past_the_file[fields_before_data - 2] = 0x10;  // 4 KiB more data than the file holds
+    enum Outcome { recovered, kept, refused };
+    struct Case {
+        const char* name;
+        Bytes file;
+        Outcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"length of the image data only", short_picture_file(whole, image_data.size(), kLastPadding + flac_audio()), recovered},
+        {"flagged last, length of the image data only", short_picture_file(whole, image_data.size(), flac_audio(), true), recovered},
+        {"own fields wrong, length right", short_picture_file(wrong_fields, wrong_fields.size(), kLastPadding + flac_audio()), kept},
+        {"both readings lead to frames", short_picture_file(both, both.size() - sync_data.size(), kLastPadding + flac_audio()), refused},
+        {"the picture runs past the file", short_picture_file(past_the_file, image_data.size(), kLastPadding + flac_audio()), refused},
+    };
+    const VorbisComments edit{"", {{"TITLE", "edited"}}, {}};
+    for (const auto& c : cases) {
+        MemorySource file(c.file);
+        auto read = read_flac_file(file);
+        if (c.outcome == refused) {
+            ASSERT_FALSE(read) << c.name;
+            EXPECT_EQ(read.error().message, "Flac: PICTURE block is shorter than its picture, and the blocks after it do not "
+                                            "show without doubt where it ends") << c.name;
+            FileImage image(file);
+            EXPECT_FALSE(write_flac_comments(image, edit)) << c.name;
+            EXPECT_TRUE(image.unchanged()) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(read) << c.name << ": " << read.error().render();
+        const Bytes expected = c.outcome == recovered ? whole : wrong_fields;
+        EXPECT_EQ(read->comments.pictures, std::vector<Bytes>{expected}) << c.name;
+        // Written back whole, with the length of what it holds (a kept block
+        // thus byte for byte), after the edited comment block.
+        FileImage image(file);
+        VorbisComments block = read->comments;
+        block.fields = edit.fields;
+        ASSERT_TRUE(write_flac_comments(image, block)) << c.name;
+        Layout after = layout(read_all(image));
+        EXPECT_EQ(after.types, (std::vector<std::uint8_t>{SI, VC, PIC, PAD})) << c.name;
+        EXPECT_EQ(after.contents[2], expected) << c.name;
+        EXPECT_EQ(after.audio, flac_audio()) << c.name;
     }
 }
 

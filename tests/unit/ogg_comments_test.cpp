@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 #include "containers/ogg/ogg_file.h"
 #include "containers/ogg/ogg_header_pages.h"
@@ -79,6 +80,7 @@ struct StoredPage {
     PageHeader header;
     Bytes content;
     bool checksum_ok;
+    std::uint32_t wrong_by;  // the stored checksum XOR the right one: 0 on a sound page
 };
 std::vector<StoredPage> pages_of(const Bytes& file) {
     MemorySource src(file);
@@ -90,7 +92,7 @@ std::vector<StoredPage> pages_of(const Bytes& file) {
         if (!h) break;
         Bytes whole = *src.read_exact(at, h->total_length(), "short");
         out.push_back({*h, Bytes(whole.begin() + static_cast<std::ptrdiff_t>(h->header_length()), whole.end()),
-                       page_checksum(whole) == h->checksum});
+                       page_checksum(whole) == h->checksum, page_checksum(whole) ^ h->checksum});
         at += h->total_length();
     }
     return out;
@@ -140,13 +142,17 @@ TEST(OggPage, ChecksumIsTheUnreflectedCrc32) {
         out[at] = value;
         return out;
     };
+    // The page's structure is checked when it is read; its checksum is
+    // reported, for the caller to decide.
     struct Case {
         Bytes bytes;
         const char* error;
+        bool checksum_ok = true;
     };
     const std::vector<Case> cases = {
         {page, nullptr},
-        {changed(page.size() - 1, 'y'), kBadPageChecksum},
+        {changed(page.size() - 1, 'y'), nullptr, false},
+        {changed(kChecksumOffset, page[kChecksumOffset] ^ 1), nullptr, false},
         {changed(4, 1), kBadPageVersion},
         {Bytes(page.begin(), page.end() - 1), kTruncatedPage},
         {Bytes(page.begin(), page.begin() + 20), kTruncatedPage},
@@ -156,6 +162,9 @@ TEST(OggPage, ChecksumIsTheUnreflectedCrc32) {
         MemorySource src(c.bytes);
         auto read = read_page(src, 0);
         EXPECT_EQ(read ? std::string() : read.error().message, c.error ? std::string(c.error) : std::string());
+        if (read) {
+            EXPECT_EQ(read->checksum_matches(), c.checksum_ok);
+        }
     }
 }
 
@@ -457,16 +466,92 @@ TEST(OggWriter, KeepsAudioThatSharedTheLastHeaderPageAndOtherStreamsPages) {
     EXPECT_EQ(pages[5].header.header_type, kContinuedPacket);
 }
 
-TEST(OggWriter, ADamagedAudioPageStaysDetectablyDamaged) {
-    Bytes before = stream(with_audio({{{{vorbis_id()}}, 0, kBeginningOfStream}, {{{vorbis_comment("v", {})}, {vorbis_setup()}}}}, 3));
-    auto old_pages = pages_of(before);
-    const std::size_t damaged_at = before.size() - old_pages.back().header.total_length() - 5;  // inside the middle audio page
-    before[damaged_at] ^= 0xFF;
-    auto written = write(before, VorbisComments{"", {{"A", "1"}}, {}}, Container::vorbis);
-    ASSERT_TRUE(written);
-    std::vector<bool> ok;
-    for (const auto& p : pages_of(written->file)) ok.push_back(p.checksum_ok);
-    EXPECT_EQ(ok, (std::vector<bool>{true, true, true, true, false, true}));
+// `file` with the last content byte of its page number `index` changed, as a
+// bad download or a bad sector leaves it: the page's checksum no longer fits.
+Bytes with_damaged_page(Bytes file, std::size_t index) {
+    const auto pages = pages_of(file);
+    std::uint64_t end = 0;
+    for (std::size_t i = 0; i <= index; ++i) end += pages.at(i).header.total_length();
+    file[static_cast<std::size_t>(end - 1)] ^= 0x5A;
+    return file;
+}
+
+// Audio pages are never read, only carried: one with a bad checksum is kept
+// as damaged as it was whether the audio stays where it is, moves, or is
+// renumbered behind header pages of another count. A checker still finds
+// that page, and only that one; its content is never passed off as sound.
+TEST(OggWriter, AnAudioPageWithABadChecksumStaysExactlyAsWrong) {
+    const VorbisComments small{"", {{"A", "1"}}, {}};
+    const VorbisComments large{"", {{"A", "1"}, {"LYRICS", std::string(9000, 'x')}}, {}};
+    struct Case {
+        const char* name;
+        Container codec;
+        Bytes before;  // three audio pages, the middle one damaged
+        const VorbisComments& block;
+        std::uint32_t shift;  // how far the audio pages' sequence numbers move
+        bool patched;
+    };
+    auto audio_damaged = [](Container codec, std::size_t room, bool shared_page = false) {
+        const Bytes file = headers_then_audio(codec, comment_packet(codec, {}) + Bytes(room, 0), 3, shared_page);
+        return with_damaged_page(file, pages_of(file).size() - 2);
+    };
+    const std::vector<Case> cases = {
+        {"vorbis: comment and setup shared a page", Container::vorbis, audio_damaged(Container::vorbis, 0, true),
+         small, 1, false},
+        {"vorbis: the comment fits its room", Container::vorbis, audio_damaged(Container::vorbis, 100), small, 0, true},
+        {"opus: the comment moves the audio", Container::opus, audio_damaged(Container::opus, 0), small, 0, false},
+        {"opus: the comment takes a page more", Container::opus, audio_damaged(Container::opus, 0), large, 1, false},
+        {"speex: the comment fits its room", Container::speex, audio_damaged(Container::speex, 100), small, 0, true},
+    };
+    for (const auto& c : cases) {
+        const auto old_pages = pages_of(c.before);
+        const std::size_t damaged = old_pages.size() - 2;
+        const std::uint32_t wrong_by = old_pages[damaged].wrong_by;
+        ASSERT_NE(wrong_by, 0u) << c.name;
+
+        auto written = write(c.before, c.block, c.codec);
+        ASSERT_TRUE(written) << c.name << ": " << written.error().render();
+        EXPECT_EQ(written->patched, c.patched) << c.name;
+        const auto pages = pages_of(written->file);
+        ASSERT_EQ(pages.size(), old_pages.size() + c.shift) << c.name;
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            EXPECT_EQ(pages[i].header.sequence, i) << c.name;
+            EXPECT_EQ(pages[i].wrong_by, i == damaged + c.shift ? wrong_by : 0u) << c.name << " page " << i;
+        }
+        for (std::size_t back = 1; back <= 3; ++back) {
+            const StoredPage& was = old_pages[old_pages.size() - back];
+            const StoredPage& now = pages[pages.size() - back];
+            EXPECT_EQ(now.content, was.content) << c.name;
+            EXPECT_EQ(std::tuple(now.header.granule, now.header.header_type, now.header.lacing),
+                      std::tuple(was.header.granule, was.header.header_type, was.header.lacing))
+                << c.name;
+        }
+    }
+}
+
+// Another stream's page among the header pages (a multiplexed file) is
+// carried on byte for byte and never read: damage in it is no reason to
+// refuse the edit, and stays as it was.
+TEST(OggWriter, ADamagedPageOfAnotherStreamAmongTheHeadersIsKeptAsItWas) {
+    for (const std::size_t room : {std::size_t{0}, std::size_t{100}}) {
+        const Bytes before = with_damaged_page(stream(with_audio({{{{vorbis_id()}}, 0, kBeginningOfStream},
+                                                                  {{{B("other header")}}, 0, kBeginningOfStream, kOtherSerial},
+                                                                  {{{vorbis_comment("v", {}) + Bytes(room, 0)}}},
+                                                                  {{{vorbis_setup()}}}},
+                                                                 2)),
+                                               1);
+        const auto old_pages = pages_of(before);
+        ASSERT_FALSE(old_pages[1].checksum_ok);
+        const auto other_at = static_cast<std::ptrdiff_t>(old_pages[0].header.total_length());
+        const auto other_end = other_at + static_cast<std::ptrdiff_t>(old_pages[1].header.total_length());
+
+        auto written = write(before, VorbisComments{"", {{"A", "1"}}, {}}, Container::vorbis);
+        ASSERT_TRUE(written) << room << ": " << written.error().render();
+        EXPECT_EQ(written->patched, room != 0);
+        // Right after the identification page, as it was.
+        EXPECT_TRUE(std::equal(before.begin() + other_at, before.begin() + other_end, written->file.begin() + other_at));
+        for (const auto& p : pages_of(written->file)) EXPECT_EQ(p.checksum_ok, p.header.serial == kSerial) << room;
+    }
 }
 
 TEST(OggWriter, RefusesBeforeChangingAnything) {
@@ -475,8 +560,13 @@ TEST(OggWriter, RefusesBeforeChangingAnything) {
     const Bytes vorbis_without_setup =
         stream({{{{vorbis_id()}}, 0, kBeginningOfStream}, {{{vorbis_comment("v", {})}}, 0, kEndOfStream}});
     const Bytes opus_head_only = stream({{{{opus_head()}}, 0, kBeginningOfStream | kEndOfStream}});
-    Bytes damaged_header = stream({{{{opus_head()}}, 0, kBeginningOfStream}, {{{opus_tags("v", {})}}}});
-    damaged_header.back() ^= 1;
+    // Header pages with a bad checksum: whether the comment would fit its
+    // room (pages 0 and 2 kept) or not, each header packet is read and
+    // written again. The last one shares its page with the start of the audio.
+    const Bytes vorbis_with_room = headers_then_audio(Container::vorbis, vorbis_comment("v", {}) + Bytes(100, 0), 1);
+    const Bytes audio_on_setup_page = stream({{{{vorbis_id()}}, 0, kBeginningOfStream},
+                                              {{{vorbis_comment("v", {})}, {vorbis_setup()}, {pattern(255, 1), false}}},
+                                              {{{pattern(20, 2)}}, 2000, kEndOfStream}});
     struct Case {
         const char* name;
         Bytes file;
@@ -488,7 +578,12 @@ TEST(OggWriter, RefusesBeforeChangingAnything) {
         {"one packet", opus_head_only, Container::opus, kExpectedMetadataPacket},
         {"no setup packet", vorbis_without_setup, Container::vorbis, kExpectedMetadataPacket},
         {"not a page", B("fLaC") + Bytes(60, 0), Container::opus, kMissingPageMagic},
-        {"header page checksum", damaged_header, Container::opus, kBadPageChecksum},
+        {"identification page checksum", with_damaged_page(vorbis_with_room, 0), Container::vorbis, kDamagedHeaderPage},
+        {"comment page checksum", with_damaged_page(vorbis_with_room, 1), Container::vorbis, kDamagedHeaderPage},
+        {"setup page checksum", with_damaged_page(vorbis_with_room, 2), Container::vorbis, kDamagedHeaderPage},
+        {"opus comment page checksum", with_damaged_page(headers_then_audio(Container::opus, opus_tags("v", {}), 1), 1),
+         Container::opus, kDamagedHeaderPage},
+        {"audio on the setup page", with_damaged_page(audio_on_setup_page, 1), Container::vorbis, kDamagedHeaderPage},
     };
     for (const auto& c : cases) {
         MemorySource src(c.file);

@@ -23,9 +23,12 @@ struct ApeFamilyFile {
 // `c` is APE, Musepack or WavPack. Checks the stream's own header:
 // - Monkey's Audio: "MAC ", then a descriptor and header (version 3980 and
 //   later) or the older combined header, with a channel count and a sample
-//   rate that describe audio;
+//   rate that describe audio; a stream that counts no frames must consist of
+//   exactly what its header states, up to the tags at the end;
 // - Musepack: "MPCK" and a stream header packet of version 8 among the first
-//   packets, or "MP+" with stream version 7 and its whole header;
+//   packets, or "MP+" with stream version 7 and its whole header, or the
+//   header word of versions 4 to 6 and playable frames that end before the
+//   tags at the end (musepack_early.h);
 // - WavPack: a first block "wvpk" at offset 0 with a known stream version
 //   that lies within the file.
 Result<ApeFamilyFile> read_ape_family_file(const ByteSource& file, Container c);

@@ -47,9 +47,10 @@ Block parse_block_header(ByteView head, std::uint64_t offset);
 
 // The metadata blocks of the stream whose "fLaC" marker is at `stream_start`,
 // up to the one flagged last. The first must be STREAMINFO, and every block
-// must lie within the file. A VORBIS_COMMENT block whose fields run past its
-// stated length is given its real length when that is unambiguous (then
-// `length` differs from the stored length field), and refused otherwise.
+// must lie within the file. A VORBIS_COMMENT or PICTURE block whose fields
+// run past its stated length is given its real length when that is
+// unambiguous (then `length` differs from the stored length field), and
+// refused otherwise (see flac_file.cpp for the rule).
 Result<std::vector<Block>> read_blocks(const ByteSource& file, std::uint64_t stream_start);
 
 }  // namespace flac
@@ -58,10 +59,10 @@ Result<std::vector<Block>> read_blocks(const ByteSource& file, std::uint64_t str
 struct FlacFile {
     std::optional<LeadingId3v2> id3v2;  // an ID3v2 tag in front of the stream
     bool has_comment_block = false;
-    // The comment block's vendor and fields (the fields of every
-    // VORBIS_COMMENT block, should there be several), and every picture: the
-    // PICTURE blocks as stored, then those from the comment block's picture
-    // fields.
+    // The vendor and fields of the first VORBIS_COMMENT block (a later one,
+    // which some writers add, is not the file's: it is left as it is), and
+    // every picture: the PICTURE blocks as stored, then those from the
+    // comment block's picture fields.
     VorbisComments comments;
 };
 

@@ -104,17 +104,19 @@ Result<void> write_flac_comments(FileImage& image, const VorbisComments& block) 
     if (!starts_with(marker, "fLaC")) return fail(container_error(Container::flac, kFlacMissingMarker));
     const std::vector<flac::Block> blocks = TW_TRY(flac::read_blocks(image, 0));
 
+    // The first comment block is the one edited; a later one stays as it is,
+    // like any block this writer does not make.
     std::string vendor = block.vendor;
-    bool vendor_found = false;
+    bool comment_found = false;
     std::vector<const flac::Block*> replaced;
     for (const flac::Block& b : blocks) {
-        const bool replace = b.type == flac::vorbis_comment || b.type == flac::picture ||
-                             (b.type == flac::padding && !b.last);
+        const bool first_comment = b.type == flac::vorbis_comment && !comment_found;
+        const bool replace = first_comment || b.type == flac::picture || (b.type == flac::padding && !b.last);
         if (!replace) continue;
         replaced.push_back(&b);
-        if (b.type == flac::vorbis_comment && !vendor_found) {
+        if (first_comment) {
             vendor = vendor_of_body(TW_TRY(image.read_exact(b.content_offset(), b.length, kInvalidSize)));
-            vendor_found = true;
+            comment_found = true;
         }
     }
 

@@ -8,12 +8,13 @@ namespace tw {
 
 // Writes `block` into the FLAC stream that the image starts with: one new
 // VORBIS_COMMENT block and one PICTURE block per picture take the place of
-// the old comment and picture blocks (and of PADDING blocks that are not
-// last); every other block stays where it is, and the last block is always a
-// PADDING block. A last PADDING block takes up the growth (or the shrink) of
-// the blocks before it, so that the audio frames keep their offset whenever
-// it has the room; when it has not, the audio moves and the padding is set to
-// the preferred size. The audio frames themselves are not touched.
+// the first comment block and the picture blocks (and of PADDING blocks that
+// are not last); every other block, a later comment block too, stays as it
+// is and in its order, and the last block is always a PADDING block. A last
+// PADDING block takes up the growth (or the shrink) of the blocks before it,
+// so that the audio frames keep their offset whenever it has the room; when
+// it has not, the audio moves and the padding is set to the preferred size.
+// The audio frames themselves are not touched.
 Result<void> write_flac_comments(FileImage& image, const VorbisComments& block);
 
 }  // namespace tw

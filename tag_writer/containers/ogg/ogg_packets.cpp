@@ -25,9 +25,15 @@ Result<HeaderPackets> read_header_packets(const ByteSource& file, std::size_t co
             first = false;
         }
         if (page.header.serial != out.serial) {
+            // Carried on byte for byte, never read: a damaged page of
+            // another stream stays as damaged as it was.
             out.other_streams_pages.push_back(std::move(page.bytes));
             continue;
         }
+        // The header packets are parsed, and a save writes them again (on
+        // new pages, or with the comment's bytes changed): a damaged one
+        // would be carried on under a checksum that passes it off as sound.
+        if (!page.checksum_matches()) return fail(kDamagedHeaderPage);
         out.next_sequence = page.header.sequence + 1;
 
         const ByteView content = page.content();

@@ -34,7 +34,8 @@ struct HeaderPackets {
 
 // Reads pages from offset 0 until `count` packets of the first page's stream
 // are complete or the file ends; fewer packets than asked for is not an
-// error here. Every page read has its checksum verified.
+// error here. Every page of the stream read must match its checksum (else
+// kDamagedHeaderPage); pages of other streams are kept unverified.
 Result<HeaderPackets> read_header_packets(const ByteSource& file, std::size_t count);
 
 }  // namespace tw::ogg

@@ -110,9 +110,10 @@ Result<PageHeader> read_page_header(const ByteSource& file, std::uint64_t offset
 Result<Page> read_page(const ByteSource& file, std::uint64_t offset) {
     PageHeader header = TW_TRY(read_page_header(file, offset));
     Bytes bytes = TW_TRY(file.read_exact(offset, header.total_length(), kTruncatedPage));
-    if (page_checksum(bytes) != header.checksum) return fail(kBadPageChecksum);
     return Page{std::move(header), std::move(bytes)};
 }
+
+bool Page::checksum_matches() const { return page_checksum(bytes) == header.checksum; }
 
 Bytes render_page(const PageHeader& h, ByteView content) {
     Bytes out{'O', 'g', 'g', 'S', 0, h.header_type};

@@ -40,6 +40,10 @@ struct Page {
     PageHeader header;
     Bytes bytes;  // header, segment table and content
     ByteView content() const { return ByteView(bytes).subspan(header.header_length()); }
+    // Whether the stored checksum is the one the page's bytes give. A page
+    // that fails it was damaged after it was written (a bad download, a bad
+    // sector); its structure may still be sound.
+    bool checksum_matches() const;
 };
 
 // The Ogg CRC-32: polynomial 0x04C11DB7, no reflection, initial value and
@@ -60,7 +64,10 @@ Result<PageHeader> parse_page_header(ByteView bytes);
 // The header of the page at `offset`; the whole page must lie in the file.
 Result<PageHeader> read_page_header(const ByteSource& file, std::uint64_t offset);
 
-// The whole page at `offset`, with its checksum verified.
+// The whole page at `offset`. Its structure is checked (capture pattern,
+// version, a segment table and content inside the file); its checksum is
+// not: a caller that relies on the page's bytes asks checksum_matches(), one
+// that carries the page on as it is need not.
 Result<Page> read_page(const ByteSource& file, std::uint64_t offset);
 
 // A stored page for the header fields and the content described by the

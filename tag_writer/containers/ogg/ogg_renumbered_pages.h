@@ -11,9 +11,12 @@ namespace tw::ogg {
 
 // The pages after the header pages of an Ogg stream, as they read once the
 // number of header pages has changed: every page of the stream gets its
-// sequence number moved by the same amount and its checksum recomputed,
-// while the bytes are streamed from the old file. Pages of other streams,
-// and anything after the last page that parses, pass through unchanged.
+// sequence number moved by the same amount and its checksum moved by what
+// that change makes, while the bytes are streamed from the old file. A page
+// whose stored checksum was already wrong stays exactly as wrong, so a
+// checker still finds the same damaged page and its content is never passed
+// off as verified. Pages of other streams, and anything after the last page
+// that parses, pass through unchanged.
 class RenumberedPages final : public DerivedRange {
 public:
     // Indexes the stream's pages in `length` bytes from `start` of the old

@@ -16,6 +16,12 @@ namespace tw {
 // and the later pages are kept as they are when their number does not
 // change, and are otherwise renumbered and re-checksummed while they are
 // streamed.
+//
+// Checksums: every page the save builds, or whose content it changes, gets a
+// right one. A page of the stream's header packets whose checksum fails is
+// refused (kDamagedHeaderPage), since those packets are read and written
+// again; any other page with a bad checksum (audio, another stream's) is kept
+// byte for byte, or renumbered with its checksum exactly as wrong as it was.
 Result<void> write_ogg_comments(FileImage& image, const VorbisComments& block, Container codec);
 
 }  // namespace tw

@@ -10,7 +10,7 @@ std::optional<Item> convert_numeric_genre(const std::vector<ByteView>& payloads)
         // Stored as a 16-bit number, one above the ID3v1 genre number.
         if (payload.size() < 2 || payload[1] < 1 || payload[1] > 192) continue;
         if (auto name = id3v1_genre_name(static_cast<std::uint8_t>(payload[1] - 1)))
-            genre.values.emplace_back(std::in_place_type<Utf8Text>, std::string(*name));
+            genre.values.emplace_back(Utf8Text{std::string(*name)});
     }
     if (genre.values.empty()) return std::nullopt;
     return genre;
