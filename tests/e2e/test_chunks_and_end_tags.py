@@ -224,6 +224,18 @@ class EndTagContainers(WriterTestCase):
                "set-genre": ({"Genre"}, "Genre", "genre"),
                "set-tags": ({"TAGS", "TAG", "KEYWORDS", FREEFORM_TAGS}, FREEFORM_TAGS, "tags")}
 
+    def assert_ape_items(self, command, reported, before, after):
+        """The APE items after a command: the others as they were, the command's item last with the
+        reported value (none on a clear), and a tag with header and footer when it holds any."""
+        cleared, item, key = self.MANAGED[command]
+        want = [i for i in before["ape"] or [] if i[0] not in cleared]
+        if key in reported:
+            want.append((item, str(reported[key])))
+        self.assertEqual(after["ape"] or [], want)
+        if want:
+            self.assertEqual(after["ape_flags"], (0xA0000000, 0x80000000))
+        return want
+
     def test_every_command_on_every_fixture(self):
         for name, edited in self.EDITED.items():
             before = independent.read_fields(without_leading_id3v2(self, chunks(name)))
@@ -246,13 +258,7 @@ class EndTagContainers(WriterTestCase):
                         if command != "set-genre":
                             self.assertEqual(read_bytes(path), original)
                         continue
-                    cleared, item, key = self.MANAGED[command]
-                    want = [i for i in before["ape"] or [] if i[0] not in cleared]
-                    if key in reported:
-                        want.append((item, str(reported[key])))
-                    self.assertEqual(after["ape"] or [], want)
-                    if want:
-                        self.assertEqual(after["ape_flags"], (0xA0000000, 0x80000000))
+                    want = self.assert_ape_items(command, reported, before, after)
                     if not want and not before["ape"]:
                         # Nothing to write and nothing there before: no tag is made.
                         self.assertEqual(read_bytes(path), read_bytes(without_leading_id3v2(self, chunks(name))))
@@ -324,14 +330,9 @@ class EndTagContainers(WriterTestCase):
                     if want_v1 and command == "set-genre":
                         want_v1 = dict(want_v1, genre=255)  # "Deep House" is not in the ID3v1 list
                     self.assertEqual(after["id3v1"], want_v1)
-                    cleared, item, key = self.MANAGED[command]
-                    want = [i for i in before["ape"] or [] if i[0] not in cleared]
-                    if key in reported:
-                        want.append((item, str(reported[key])))
-                    self.assertEqual(after["ape"] or [], want)
-                    if want:
-                        self.assertEqual(after["ape_flags"], (0xA0000000, 0x80000000))
-                    else:
+                    want = self.assert_ape_items(command, reported, before, after)
+                    _, item, key = self.MANAGED[command]
+                    if not want:
                         self.assertEqual(data, stream + original[len(original) - 128:] if want_v1 else stream)
                     self.assertEqual(ffprobe_refusal(path), refusal)
                     edited.append((path, item, reported.get(key)))

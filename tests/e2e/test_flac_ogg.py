@@ -391,6 +391,21 @@ def values_of(pairs, key):
     return [v for k, v in pairs if k == key]
 
 
+def edit_sound_flac(test, path, reference, before, command, value, reported):
+    """Runs a command on the FLAC copy at `path` and checks that it succeeded, that the file is sound
+    (mutagen, ffprobe, the audio of `reference`, flac -t and metaflac) and that its comment fields are
+    what the command's road leaves of `before`'s. Returns mutagen's view of the file and those fields."""
+    test.assert_success(run_writer(command, path, *([value] if value is not None else [])), path, **reported)
+    independent.assert_clean_edit(test, reference, path)
+    ok, why = fo.flac_tools_accept(path)
+    test.assertTrue(ok, why)
+    after = independent.read_fields(path)
+    expect = (comment_road_fields if takes_comment_road(path, command) else generic_road_fields)(
+        before["fields"], command, reported)
+    test.assertEqual(after["fields"], expect)
+    return after, expect
+
+
 class TwoCommentBlocks(WriterTestCase):
     """two_comments.flac: after the encoder's comment block, a second one with
     its own ARTIST, GENRE, RATING, TAGS and BPM. Every command edits the first
@@ -412,14 +427,7 @@ class TwoCommentBlocks(WriterTestCase):
         for command, value, reported in CASES:
             with self.subTest(command=command, value=value):
                 path = self.copy(source, "%d.flac" % len(runs))
-                self.assert_success(run_writer(command, path, *([value] if value is not None else [])), path, **reported)
-                independent.assert_clean_edit(self, source, path)
-                ok, why = fo.flac_tools_accept(path)
-                self.assertTrue(ok, why)
-                after = independent.read_fields(path)
-                expect = (comment_road_fields if takes_comment_road(path, command) else generic_road_fields)(
-                    before["fields"], command, reported)
-                self.assertEqual(after["fields"], expect)
+                after, expect = edit_sound_flac(self, path, source, before, command, value, reported)
                 self.assertEqual(after["vendor"], before["vendor"])
                 self.assertEqual([b[0] for b in after["blocks"]], [0, 3, 4, 4, 1])
                 self.assertEqual(flac_block_bytes(path, 4)[1], second)
@@ -456,14 +464,7 @@ class ShortPictureBlock(WriterTestCase):
         for command, value, reported in CASES:
             with self.subTest(command=command, value=value):
                 path = self.copy(source)
-                self.assert_success(run_writer(command, path, *([value] if value is not None else [])), path, **reported)
-                independent.assert_clean_edit(self, reference, path)
-                ok, why = fo.flac_tools_accept(path)
-                self.assertTrue(ok, why)
-                after = independent.read_fields(path)
-                expect = (comment_road_fields if takes_comment_road(path, command) else generic_road_fields)(
-                    before["fields"], command, reported)
-                self.assertEqual(after["fields"], expect)
+                after, _ = edit_sound_flac(self, path, reference, before, command, value, reported)
                 self.assertEqual(after["pictures"], before["pictures"])
                 self.assertEqual(flac_block_bytes(path, 6), flac_block_bytes(reference, 6))
                 self.assertEqual([b[0] for b in after["blocks"]], [0, 3, 4, 6, 1])
