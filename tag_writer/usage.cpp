@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "version_report.h"
+
 namespace tw {
 
 // The synopsis lines are those of the manual page; tests/package/man_pages_test.py
@@ -12,7 +14,8 @@ std::string usage_text() {
            "  corvid-tag-writer set-rating track stars\n"
            "  corvid-tag-writer set-genre track [genre]\n"
            "  corvid-tag-writer set-tags track [keywords]\n"
-           "  corvid-tag-writer --help | -h | --version\n"
+           "  corvid-tag-writer get track\n"
+           "  corvid-tag-writer --help | -h | --version | --version --json\n"
            "\n"
            "Sets or clears one field of the tag of one audio file, in place, and prints\n"
            "what it wrote as one JSON line on standard output (exit status 0), or one\n"
@@ -24,13 +27,20 @@ std::string usage_text() {
            "  set-genre   genre: trimmed; absent or blank clears the genre\n"
            "  set-tags    keywords: split at , / ; and |, trimmed, joined with \"; \";\n"
            "              absent or blank clears the list\n"
+           "  get         reads the four values back, opening the file read-only; the same\n"
+           "              line, each value as the track holds it, null where it has none\n"
            "\n"
            "Arguments after the value are ignored. More: man corvid-tag-writer\n";
 }
 
 std::string version_line() { return std::string("corvid-tag-writer ") + CORVID_VERSION + "\n"; }
 
+std::string version_json_line() { return version_report_json(CORVID_VERSION) + "\n"; }
+
 std::optional<std::string> help_or_version(std::span<const char* const> argv) {
+    if (argv.size() == 3 && argv[1] != nullptr && argv[2] != nullptr && std::string_view(argv[1]) == "--version" &&
+        std::string_view(argv[2]) == "--json")
+        return version_json_line();
     if (argv.size() != 2 || argv[1] == nullptr) return std::nullopt;
     const std::string_view word(argv[1]);
     if (word == "--help" || word == "-h") return usage_text();

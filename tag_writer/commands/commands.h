@@ -27,6 +27,10 @@ EditRequest rating_edit(std::uint8_t stars);  // 0 clears
 EditRequest genre_edit(const std::optional<std::string>& genre);
 EditRequest tags_edit(const std::optional<std::string>& list);
 
+// Reads the values the four commands write back from a track, opened
+// read-only and never changed: the record they print, null where absent.
+Result<WriteResult> get_values(const std::string& path);
+
 // Reads the command word and the track path and runs the command.
 Result<WriteResult> run_command(const Arguments& args);
 

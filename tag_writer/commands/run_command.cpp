@@ -12,6 +12,7 @@ Result<WriteResult> run_command(const Arguments& args) {
     if (*command == "set-tags") return set_tags(*path, args);
     if (*command == "set-genre") return set_genre(*path, args);
     if (*command == "set-rating") return set_rating(*path, args);
+    if (*command == "get") return get_values(*path);
     return fail(ErrorKind::usage, unsupported_command(*command));
 }
 

@@ -69,9 +69,10 @@ Result<std::pair<int, struct stat>> open_regular(const std::string& path, FileSo
 
 enum class LockAttempt { taken, busy, unsupported };
 
-Result<LockAttempt> try_lock(int fd) {
+Result<LockAttempt> try_lock(int fd, FileSource::Lock lock) {
+    const int kind = lock == FileSource::Lock::shared ? LOCK_SH : LOCK_EX;
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return LockAttempt::taken;
+        if (::flock(fd, kind | LOCK_NB) == 0) return LockAttempt::taken;
         const int err = errno;
         if (err == EINTR) continue;
         if (err == EWOULDBLOCK) return LockAttempt::busy;
@@ -110,12 +111,12 @@ Result<FileSource> FileSource::open(const std::string& path, Mode mode) {
     return FileSource(fd, static_cast<std::uint64_t>(st.st_size), path, std::move(record));
 }
 
-Result<FileSource> FileSource::open_locked(const std::string& path, Mode mode) {
+Result<FileSource> FileSource::open_locked(const std::string& path, Mode mode, Lock lock) {
     const auto deadline = std::chrono::steady_clock::now() + kLockWait;
     auto pause = std::chrono::milliseconds(2);
     for (;;) {
         FileSource source = TW_TRY(open(path, mode));
-        const LockAttempt attempt = TW_TRY(try_lock(source.fd()));
+        const LockAttempt attempt = TW_TRY(try_lock(source.fd(), lock));
         if (attempt == LockAttempt::unsupported) return source;
         if (attempt == LockAttempt::taken) {
             // A run that held the lock may have replaced the track by a rename:

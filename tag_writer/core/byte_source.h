@@ -63,11 +63,15 @@ public:
     // such file or directory (os error 2)") or kNotRegularFile.
     static Result<FileSource> open(const std::string& path, Mode mode);
 
-    // open(), then an exclusive advisory lock on the file, held until this
-    // handle closes, so that runs of this program on one track take turns.
+    // How a handle holds the track: an edit alone; a read beside other reads
+    // but never beside an edit, so that it sees no save half-done.
+    enum class Lock { exclusive, shared };
+
+    // open(), then an advisory lock on the file, held until this handle
+    // closes, so that runs of this program on one track take turns.
     // Waits up to kLockWait for a run that holds it; when that run replaced
     // the track meanwhile, the new file is opened and locked instead.
-    static Result<FileSource> open_locked(const std::string& path, Mode mode);
+    static Result<FileSource> open_locked(const std::string& path, Mode mode, Lock lock = Lock::exclusive);
 
     // Opens the track again by its path; fails with kTrackChangedWhileRead when the
     // path no longer names this handle's file. Both share one TrackRecord.

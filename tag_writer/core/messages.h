@@ -60,6 +60,10 @@ inline std::string unfinished_save_text(std::string_view path) {
 inline std::string untrusted_journal_text(std::string_view journal) {
     return "An interrupted save left a journal that this user cannot trust: " + std::string(journal);
 }
+// `get` reads a track only whole: it leaves a half-done save to the next edit.
+inline std::string unfinished_save_not_read_text(std::string_view path) {
+    return "An interrupted save of " + std::string(path) + " is not finished; the next edit of the track finishes it";
+}
 
 // --- Choosing the container and the tag to write -----------------------------
 inline constexpr const char* kNoFormat = "No format could be determined from the provided file";

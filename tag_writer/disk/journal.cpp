@@ -206,6 +206,48 @@ void remove_stray_temp_files(RewriteIo& io, const std::string& target) {
     }
 }
 
+// What a journal says once read: its header (none where it was never sealed
+// or cannot be read) and its latest progress record.
+struct JournalState {
+    Bytes header_bytes;
+    std::optional<JournalHeader> header;
+    std::optional<JournalProgress> progress;
+};
+
+Result<JournalState> read_journal_state(RewriteIo& io, int fd, std::uint64_t size) {
+    JournalState state;
+    state.header_bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, kJournalStepsOffset)));
+    const std::size_t got = TW_TRY(io.read(fd, state.header_bytes.data(), state.header_bytes.size(), 0));
+    const auto length = got == kJournalStepsOffset ? journal_header_length(state.header_bytes) : std::nullopt;
+    if (length && *length <= size) {
+        state.header_bytes.resize(static_cast<std::size_t>(*length));
+        const std::size_t all = TW_TRY(io.read(fd, state.header_bytes.data(), state.header_bytes.size(), 0));
+        if (all == state.header_bytes.size()) state.header = decode_journal_header(state.header_bytes);
+    }
+    if (!state.header) return state;
+    for (std::uint64_t record = 0; record < 2; ++record) {
+        Bytes bytes(kJournalProgressSize);
+        const std::size_t read = TW_TRY(io.read(fd, bytes.data(), bytes.size(), journal_progress_offset(record)));
+        bytes.resize(read);
+        auto found = decode_journal_progress(bytes, state.header_bytes);
+        if (found && (!state.progress || found->sequence > state.progress->sequence)) state.progress = found;
+    }
+    return state;
+}
+
+// Whether the journal holds a change that was sealed for this very file (not
+// one whose inode number a new file took since) and not finished: the track
+// is then part old, part new until the change is carried out.
+bool left_half_done(const JournalState& state, const FileStatus& status) {
+    const auto& header = state.header;
+    const bool for_this_track = header && header->device == status.device && header->inode == status.inode &&
+                                (header->birth_ns == 0 || status.birth_ns == 0 ||
+                                 header->birth_ns == status.birth_ns) &&
+                                status.size >= std::min(header->old_size, header->new_size) &&
+                                status.size <= std::max(header->old_size, header->new_size);
+    return state.progress && for_this_track && !state.progress->finished;
+}
+
 // The journal's places for the track file at `target` (links followed).
 std::vector<std::string> journal_paths_of(const std::string& target, const FileStatus& status) {
     const std::string id = std::to_string(status.device) + "-" + std::to_string(status.inode);
@@ -311,47 +353,43 @@ Result<bool> finish_interrupted_save(const FileSource& track, RewriteIo& io) {
             return fail(Error(untrusted_journal_text(path)));
         }
 
-        Bytes header_bytes(static_cast<std::size_t>(std::min<std::uint64_t>(own->size, kJournalStepsOffset)));
-        auto got = io.read(journal.fd(), header_bytes.data(), header_bytes.size(), 0);
-        if (!got) return fail(fail_here(got.error()));
-        std::optional<JournalHeader> header;
-        const auto length = *got == kJournalStepsOffset ? journal_header_length(header_bytes) : std::nullopt;
-        if (length && *length <= own->size) {
-            header_bytes.resize(static_cast<std::size_t>(*length));
-            auto all = io.read(journal.fd(), header_bytes.data(), header_bytes.size(), 0);
-            if (!all) return fail(fail_here(all.error()));
-            if (*all == header_bytes.size()) header = decode_journal_header(header_bytes);
-        }
-        std::optional<JournalProgress> progress;
-        if (header) {
-            for (std::uint64_t record = 0; record < 2; ++record) {
-                Bytes bytes(kJournalProgressSize);
-                auto read = io.read(journal.fd(), bytes.data(), bytes.size(), journal_progress_offset(record));
-                if (!read) return fail(fail_here(read.error()));
-                bytes.resize(*read);
-                auto found = decode_journal_progress(bytes, header_bytes);
-                if (found && (!progress || found->sequence > progress->sequence)) progress = found;
-            }
-        }
-        // Never sealed: the track was not touched. Sealed for another file
-        // (the track's inode number was given to a new file since), or
-        // finished: nothing to do. The journal goes in each case.
-        const bool for_this_track = header && header->device == status.device && header->inode == status.inode &&
-                                    (header->birth_ns == 0 || status.birth_ns == 0 ||
-                                     header->birth_ns == status.birth_ns) &&
-                                    status.size >= std::min(header->old_size, header->new_size) &&
-                                    status.size <= std::max(header->old_size, header->new_size);
-        if (progress && for_this_track && !progress->finished) {
+        auto state = read_journal_state(io, journal.fd(), own->size);
+        if (!state) return fail(fail_here(state.error()));
+        // Otherwise the journal was never sealed, is for another file, or is
+        // finished: nothing to do, and it goes.
+        if (left_half_done(*state, status)) {
             auto writable = track.open_again(FileSource::Mode::read_write);
             if (!writable) return fail(fail_here(writable.error()));
             Streamer streamer(io, std::size_t{1} << 20);
-            StepRunner runner(streamer, journal.fd(), writable->fd(), *header, header_bytes, *progress);
+            StepRunner runner(streamer, journal.fd(), writable->fd(), *state->header, state->header_bytes,
+                              *state->progress);
             if (auto ran = runner.run(); !ran) return fail(fail_here(ran.error()));
             finished = true;
         }
         if (auto removed = journal.remove(); !removed) return fail(fail_here(removed.error()));
     }
     return finished;
+}
+
+Result<bool> has_interrupted_save(const FileSource& track, RewriteIo& io) {
+    const FileStatus status = TW_TRY(io.status(track.fd()));
+    for (const auto& path : journal_paths(io, track.path(), status)) {
+        auto opened = io.open_own(path);
+        if (!opened) {
+            if (is_os_error(opened.error(), ENOENT) || is_os_error(opened.error(), ENOTDIR) ||
+                !io.status_of_path(path)) {
+                continue;
+            }
+            // There, but closed to this user: it may well hold a change under way.
+            return true;
+        }
+        JournalFile journal(io, *opened, path);
+        const FileStatus own = TW_TRY(io.status(journal.fd()));
+        // No run carries out a journal it cannot trust: such a file says nothing of the track.
+        if (!trusted_journal(io, own, path, status) || own.links != 1) continue;
+        if (left_half_done(TW_TRY(read_journal_state(io, journal.fd(), own.size)), status)) return true;
+    }
+    return false;
 }
 
 }  // namespace tw

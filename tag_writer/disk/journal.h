@@ -65,6 +65,11 @@ Result<void> carry_out_journaled(const JournaledChange& change, const FileImage&
 // locked. The track is opened again for writing only when a journal is found.
 Result<bool> finish_interrupted_save(const FileSource& track, RewriteIo& io);
 
+// Whether a change that a run before this one left half-done on `track`
+// (held locked) waits to be finished, without finishing it: for a run that
+// only reads the track. A journal this user may not open counts as one.
+Result<bool> has_interrupted_save(const FileSource& track, RewriteIo& io);
+
 // The places a track's journal may be, beside it first. Exposed for tests.
 std::vector<std::string> journal_paths(RewriteIo& io, const std::string& track_path, const FileStatus& status);
 

@@ -42,4 +42,8 @@ Result<void> refuse_if_written_elsewhere(const FileSource& track);
 // (held locked); true when there was one. Run before the track is read.
 Result<bool> finish_interrupted_save(const FileSource& track);
 
+// Whether such a save waits on `track` (held locked), left as it is: a run
+// that only reads the track does not finish it.
+Result<bool> has_interrupted_save(const FileSource& track);
+
 }  // namespace tw

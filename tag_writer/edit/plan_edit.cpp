@@ -41,7 +41,6 @@ Result<FileImage> plan_mpeg_id3v2(const ByteSource& source, const EditRequest& r
     return image;
 }
 
-
 // The file's item list (an empty one when it has none) is edited and saved.
 Result<FileImage> plan_mp4_items(const ByteSource& source, const EditRequest& request) {
     Mp4File file = TW_TRY(read_mp4_file(source));
@@ -81,26 +80,6 @@ Result<FileImage> plan_vorbis_comments(const ByteSource& source, const RoadRow& 
         default: return fail(ErrorKind::unsupported, kFormatNotSupported);
     }
     return image;
-}
-
-// Every tag of the file, read by the reader of the row's container.
-Result<TaggedFile> read_tagged_file(const ByteSource& source, std::optional<Container> container) {
-    if (!container) return fail(ErrorKind::unsupported, kNoFormat);
-    switch (*container) {
-        case Container::mpeg: return read_mpeg_generic(source);
-        case Container::mp4: return read_mp4_generic(source);
-        case Container::flac: return read_flac_generic(source);
-        case Container::vorbis:
-        case Container::opus:
-        case Container::speex: return read_ogg_generic(source, *container);
-        case Container::wav: return read_wav_generic(source);
-        case Container::aiff: return read_aiff_generic(source);
-        case Container::aac: return read_aac_generic(source);
-        case Container::ape:
-        case Container::musepack:
-        case Container::wavpack: return read_ape_family_generic(source, *container);
-    }
-    return fail(ErrorKind::unsupported, kNoFormat);
 }
 
 Result<FileImage> plan_generic(const ByteSource& source, const RoadRow& row, const EditRequest& request) {

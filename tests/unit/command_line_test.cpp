@@ -40,6 +40,8 @@ TEST(Commands, CheckArgumentsInOrderBeforeOpeningTheTrack) {
         {{"w", "set-bpm", missing, "120", "extra"}, "No such file or directory (os error 2)"},
         {{"w", "set-rating", missing, "3"},
          "Unable to open /nonexistent/dir/a.mp3 for writing: No such file or directory (os error 2)"},
+        {{"w", "get", missing}, "No such file or directory (os error 2)"},
+        {{"w", "get", "/nonexistent/dir/a.m4a"}, "No such file or directory (os error 2)"},  // never opened to write
     };
     for (const auto& c : cases) {
         auto result = run_command(Arguments(c.argv));
@@ -72,6 +74,8 @@ TEST(HelpAndVersion, OnlyAsTheOnlyArgument) {
         {{"w", "--help", missing}, "Unsupported command: --help"},
         {{"w", "-h", missing, "x"}, "Unsupported command: -h"},
         {{"w", "--version", missing}, "Unsupported command: --version"},
+        {{"w", "--version", "--json", missing}, "Unsupported command: --version"},
+        {{"w", "--json", "--version"}, "Unsupported command: --json"},
         {{"w", "set-bpm", missing, "--help"}, "BPM must be a number: invalid digit found in string"},
         {{"w", "--HELP"}, "A track path is required"},
         {{"w", "help"}, "A track path is required"},

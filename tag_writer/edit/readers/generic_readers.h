@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "core/byte_source.h"
 #include "core/result.h"
 #include "generic/generic_tag.h"
@@ -17,6 +19,10 @@ Result<TaggedFile> read_wav_generic(const ByteSource& file);
 Result<TaggedFile> read_aiff_generic(const ByteSource& file);
 Result<TaggedFile> read_aac_generic(const ByteSource& file);
 Result<TaggedFile> read_ape_family_generic(const ByteSource& file, Container c);  // ape, musepack, wavpack
+
+// Every tag of the file, read by the reader of `container`; none (an
+// extension this program does not know) fails with kNoFormat.
+Result<TaggedFile> read_tagged_file(const ByteSource& file, std::optional<Container> container);
 
 // The failure of a reader this build does not have yet.
 Error reader_not_built(Container c);

@@ -31,6 +31,22 @@ std::optional<std::string> user_frame_description(const Frame& frame) {
     return first_raw_text(frame);
 }
 
+std::optional<std::string> user_frame_value(const Frame& frame) {
+    if (const auto* text = std::get_if<UserTextContent>(&frame.content)) return text->text;
+    const auto* raw = std::get_if<RawContent>(&frame.content);
+    constexpr std::uint16_t kHidden = frame_flag::compression | frame_flag::encryption | frame_flag::grouping;
+    if (frame.id != "TXXX" || !raw || (frame.flags & kHidden)) return std::nullopt;
+    ByteReader reader(raw->body);
+    auto encoding_byte = reader.u8();
+    if (!encoding_byte) return std::nullopt;
+    auto encoding = text_encoding_from_byte(*encoding_byte);
+    if (!encoding) return std::nullopt;
+    (void)read_terminated_text(reader, *encoding);  // the description
+    std::string value = read_text_values(reader, *encoding);
+    while (!value.empty() && value.back() == '\0') value.pop_back();  // a closing terminator is not a value
+    return value;
+}
+
 std::optional<std::string> first_raw_text(const Frame& frame) {
     const auto* raw = std::get_if<RawContent>(&frame.content);
     // Bodies behind compression or encryption cannot be read here.

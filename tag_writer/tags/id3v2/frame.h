@@ -85,6 +85,10 @@ std::string_view content_kind_name(const FrameContent& content);
 // frame is held as; empty when the body cannot be decoded.
 std::optional<std::string> user_frame_description(const Frame& frame);
 
+// The value of a TXXX frame, decoded to UTF-8, whatever kind the frame is
+// held as: several values are separated by zero characters. None where the
+// body cannot be read.
+std::optional<std::string> user_frame_value(const Frame& frame);
 // The first text of a frame kept as read (its encoding byte, then text up to
 // the first terminator), decoded to UTF-8; none where the body cannot be read
 // (compressed, encrypted or grouped, or no valid encoding byte).

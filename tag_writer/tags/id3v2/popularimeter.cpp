@@ -33,7 +33,7 @@ std::optional<RawLayout> raw_layout(const Frame& frame, const Bytes& body) {
 std::optional<PopularimeterView> read_popularimeter(const Frame& frame) {
     if (frame.id != "POPM") return std::nullopt;
     if (const auto* built = std::get_if<PopularimeterContent>(&frame.content))
-        return PopularimeterView{built->owner, built->counter != 0};
+        return PopularimeterView{built->owner, built->counter != 0, built->rating};
     const auto* raw = std::get_if<RawContent>(&frame.content);
     if (!raw) return std::nullopt;
     auto layout = raw_layout(frame, raw->body);
@@ -42,7 +42,7 @@ std::optional<PopularimeterView> read_popularimeter(const Frame& frame) {
     ByteView owner = body.subspan(layout->owner_start, layout->rating_at - 1 - layout->owner_start);
     ByteView counter = body.subspan(layout->rating_at + 1);
     bool counts = std::any_of(counter.begin(), counter.end(), [](std::uint8_t b) { return b != 0; });
-    return PopularimeterView{latin1_to_utf8(owner), counts};
+    return PopularimeterView{latin1_to_utf8(owner), counts, body[layout->rating_at]};
 }
 
 bool set_popularimeter_rating(Frame& frame, std::uint8_t rating) {

@@ -9,11 +9,13 @@
 namespace tw::id3v2 {
 
 // What a POPM frame holds: the owner (an e-mail address, Latin-1, here in
-// UTF-8) and whether its play counter is above zero. The counter has no fixed
-// width (four bytes or more, or none at all), so only that is looked at.
+// UTF-8), whether its play counter is above zero, and the rating byte (0: no
+// rating). The counter has no fixed width (four bytes or more, or none at
+// all), so only whether it counts is looked at.
 struct PopularimeterView {
     std::string owner;
     bool counts_plays = false;
+    std::uint8_t rating = 0;
 };
 
 // None for a frame that is not POPM, for a body behind compression or

@@ -1,0 +1,84 @@
+#include <string>
+#include <vector>
+
+#include "commands/track_values.h"
+#include "commands/value_fields.h"
+#include "tags/id3v2/popularimeter.h"
+
+namespace tw {
+
+namespace {
+
+GenericKey itunes_user_text(std::string_view name) { return "----:com.apple.iTunes:" + std::string(name); }
+
+// The frames of the tag that hold text, as items: those the generic tag holds
+// and the user-text frames it carries as read (a four-byte description such
+// as "TAGS" makes no item).
+std::vector<GenericItem> text_items(const GenericTag& tag, const Id3v2Extras* extras) {
+    std::vector<GenericItem> items = tag.items();
+    if (!extras) return items;
+    for (const id3v2::Frame& frame : extras->carried) {
+        if (frame.id != "TXXX") continue;
+        auto description = id3v2::user_frame_description(frame);
+        auto value = id3v2::user_frame_value(frame);
+        if (description && value) items.push_back(GenericItem{*description, TextValue{*value}});
+    }
+    return items;
+}
+
+// Every POPM frame of the tag, items and carried frames alike.
+std::vector<id3v2::PopularimeterView> popularimeters(const GenericTag& tag, const Id3v2Extras* extras) {
+    std::vector<id3v2::PopularimeterView> found;
+    for (const GenericItem& item : tag.items()) {
+        const auto* body = std::get_if<BinaryValue>(&item.value);
+        if (item.key != GenericKey{NamedKey::rating} || !body) continue;
+        if (auto view = id3v2::read_popularimeter(id3v2::Frame{"POPM", 0, id3v2::RawContent{body->bytes}}))
+            found.push_back(std::move(*view));
+    }
+    if (extras)
+        for (const id3v2::Frame& frame : extras->carried)
+            if (auto view = id3v2::read_popularimeter(frame)) found.push_back(std::move(*view));
+    return found;
+}
+
+// Our POPM frame, then the TXXX frames of our rating text, then another
+// player's POPM frame: set-rating writes the first two and clears the TXXX
+// frame "RATING" in any letter case, which is read after the exact one.
+std::optional<StarRating> id3v2_rating(const std::vector<id3v2::PopularimeterView>& popms,
+                                       const std::vector<GenericItem>& items, std::string_view own_owner) {
+    for (const auto& popm : popms)
+        if (popm.owner == own_owner)
+            if (auto rating = rating_of_own_raw(popm.rating)) return rating;
+    const std::vector<GenericKey> texts = {std::string("RATING"), itunes_user_text("RATING")};
+    if (auto rating = read_first(items, texts, false, rating_of_text)) return rating;
+    if (auto rating = read_first(items, texts, true, rating_of_text)) return rating;
+    for (const auto& popm : popms)
+        if (popm.owner != own_owner)
+            if (auto rating = rating_of_other_player(popm.rating)) return rating;
+    return std::nullopt;
+}
+
+}  // namespace
+
+TrackValues id3v2_values(const GenericTag& tag, std::string_view own_popm_owner) {
+    const auto* extras = std::get_if<Id3v2Extras>(&tag.extras);
+    const std::vector<GenericItem> items = text_items(tag, extras);
+    TrackValues values;
+    values.rating = id3v2_rating(popularimeters(tag, extras), items, own_popm_owner);
+    values.bpm = read_first(items, {NamedKey::integer_bpm, std::string("BPM"), itunes_user_text("BPM")}, false,
+                            bpm_of_text);
+    values.genre = read_first(items, {NamedKey::genre}, false, genre_of_tcon);
+    if (!values.genre)
+        values.genre = read_first(items, {std::string("GENRE")}, false,
+                                  [](std::string_view text) { return std::optional<std::string>(text); });
+    // The MPEG road writes "TAGS", the generic road the iTunes name and clears
+    // "TAGS". A podcast's keywords (TKWD) are no keyword list of the user's.
+    values.tags = keyword_list_of(values_of_first_key(items,
+                                                      {std::string("TAGS"), itunes_user_text("TAGS"), std::string("TAG"),
+                                                       std::string("KEYWORDS"), itunes_user_text("TAG"),
+                                                       itunes_user_text("KEYWORDS")},
+                                                      false));
+    return values;
+}
+
+}  // namespace tw
