@@ -7,27 +7,17 @@
 #include <string>
 
 #include "arguments.h"
+#include "batch/run_batch.h"
 #include "commands/commands.h"
 #include "core/error.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "usage.h"
+#include "write_line.h"
 
 namespace {
 
-// One write of the whole line, so the host never sees half of it; the
-// errno of a failed write, or 0.
-int write_line(int fd, const std::string& line) {
-    std::size_t done = 0;
-    while (done < line.size()) {
-        ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
+using tw::write_line;
 
 int print_error(const tw::Error& error) {
     (void)write_line(STDERR_FILENO, tw::escape_control_characters(error.render()) + "\n");
@@ -65,6 +55,11 @@ int main(int argc, char** argv) {
             return print_error(tw::Error::with_context(tw::kResultNotWritten, tw::Error::from_errno(err)));
         }
         return 0;
+    }
+    if (tw::is_batch(arguments)) {
+        auto options = tw::read_batch_options(arguments);
+        if (!options) return print_error(options.error());
+        return tw::run_batch(*options, STDIN_FILENO, STDOUT_FILENO);
     }
     tw::Arguments args(arguments);
     auto result = tw::run_command(args);

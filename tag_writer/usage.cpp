@@ -15,6 +15,7 @@ std::string usage_text() {
            "  corvid-tag-writer set-genre track [genre]\n"
            "  corvid-tag-writer set-tags track [keywords]\n"
            "  corvid-tag-writer get track\n"
+           "  corvid-tag-writer batch [--jobs n]\n"
            "  corvid-tag-writer --help | -h | --version | --version --json\n"
            "\n"
            "Sets or clears one field of the tag of one audio file, in place, and prints\n"
@@ -29,6 +30,12 @@ std::string usage_text() {
            "              absent or blank clears the list\n"
            "  get         reads the four values back, opening the file read-only; the same\n"
            "              line, each value as the track holds it, null where it has none\n"
+           "  batch       reads requests as JSON lines on standard input, such as\n"
+           "              {\"command\":\"set-rating\",\"path\":\"/m/a.mp3\",\"value\":\"4\"}\n"
+           "              ({\"path\":...,\"edits\":[{\"command\":...,\"value\":...},...]} saves\n"
+           "              several edits of one track at once), and prints one line per\n"
+           "              request, in order, each once its track is saved; n: tracks\n"
+           "              edited at once (default: the number of cores)\n"
            "\n"
            "Arguments after the value are ignored. More: man corvid-tag-writer\n";
 }

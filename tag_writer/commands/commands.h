@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "arguments.h"
 #include "core/result.h"
@@ -18,6 +20,27 @@ Result<WriteResult> set_bpm(const std::string& path, const Arguments& args);
 Result<WriteResult> set_rating(const std::string& path, const Arguments& args);
 Result<WriteResult> set_genre(const std::string& path, const Arguments& args);
 Result<WriteResult> set_tags(const std::string& path, const Arguments& args);
+
+// A set command's value checked as a run of the command checks it (the same
+// rules, the same error texts), before any track is opened: the edit to
+// carry out, and how the record reports it once saved (the command's own
+// keys; the path and the other keys are left as they are).
+struct CheckedEdit {
+    EditRequest request;
+    std::function<void(WriteResult&)> report;
+};
+
+// Each takes the value as given (argument 3), or nothing.
+using EditCheck = Result<CheckedEdit> (*)(const std::optional<std::string>& value);
+Result<CheckedEdit> check_bpm(const std::optional<std::string>& value);
+Result<CheckedEdit> check_rating(const std::optional<std::string>& value);
+Result<CheckedEdit> check_genre(const std::optional<std::string>& value);
+Result<CheckedEdit> check_tags(const std::optional<std::string>& value);
+// The check of a set command's word ("set-bpm", ...); nullptr for any other word.
+EditCheck edit_check_for(std::string_view command);
+
+// Carries out one checked edit on the track at `path`: the record a run prints.
+Result<WriteResult> save_checked_edit(const std::string& path, const CheckedEdit& edit);
 
 // The edit each command asks of a track, its value checked: what
 // edit_track carries out and plan_edit plans on bytes in memory. The rules

@@ -50,21 +50,20 @@ EditRequest bpm_edit(std::optional<std::uint32_t> bpm) {
     return request;
 }
 
-Result<WriteResult> set_bpm(const std::string& path, const Arguments& args) {
+Result<CheckedEdit> check_bpm(const std::optional<std::string>& value) {
     std::optional<std::uint32_t> bpm;
-    if (auto value = TW_TRY(args.value())) {
+    if (value) {
         auto parsed = parse_unsigned_decimal(*value, 32);
         if (!parsed) return fail(Error::with_context(kBpmNotANumber, parsed.error()));
         if (*parsed == 0) return fail(ErrorKind::usage, kBpmIsZero);
         bpm = static_cast<std::uint32_t>(*parsed);
     }
+    return CheckedEdit{bpm_edit(bpm), [bpm](WriteResult& result) { result.bpm = bpm; }};
+}
 
-    TW_CHECK(edit_track(path, bpm_edit(bpm)));
-
-    WriteResult result;
-    result.path = path;
-    result.bpm = bpm;
-    return result;
+Result<WriteResult> set_bpm(const std::string& path, const Arguments& args) {
+    const auto value = TW_TRY(args.value());
+    return save_checked_edit(path, TW_TRY(check_bpm(value)));
 }
 
 }  // namespace tw

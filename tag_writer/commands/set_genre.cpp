@@ -42,19 +42,18 @@ EditRequest genre_edit(const std::optional<std::string>& genre) {
     return request;
 }
 
-Result<WriteResult> set_genre(const std::string& path, const Arguments& args) {
+Result<CheckedEdit> check_genre(const std::optional<std::string>& value) {
     std::optional<std::string> genre;
-    if (auto value = TW_TRY(args.value())) {
+    if (value) {
         std::string_view trimmed = trim_unicode_space(*value);
         if (!trimmed.empty()) genre = std::string(trimmed);
     }
+    return CheckedEdit{genre_edit(genre), [genre](WriteResult& result) { result.genre = genre; }};
+}
 
-    TW_CHECK(edit_track(path, genre_edit(genre)));
-
-    WriteResult result;
-    result.path = path;
-    result.genre = genre;
-    return result;
+Result<WriteResult> set_genre(const std::string& path, const Arguments& args) {
+    const auto value = TW_TRY(args.value());
+    return save_checked_edit(path, TW_TRY(check_genre(value)));
 }
 
 }  // namespace tw

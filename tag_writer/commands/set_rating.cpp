@@ -74,23 +74,22 @@ EditRequest rating_edit(std::uint8_t stars) {
     return request;
 }
 
-Result<WriteResult> set_rating(const std::string& path, const Arguments& args) {
-    auto value = TW_TRY(args.value());
+Result<CheckedEdit> check_rating(const std::optional<std::string>& value) {
     if (!value) return fail(ErrorKind::usage, kRatingRequired);
     auto parsed = parse_unsigned_decimal(*value, 8);
     if (!parsed) return fail(Error::with_context(kRatingNotANumber, parsed.error()));
     if (*parsed > 5) return fail(ErrorKind::usage, kRatingOutOfRange);
     const auto stars = static_cast<std::uint8_t>(*parsed);
+    return CheckedEdit{rating_edit(stars), [stars](WriteResult& result) {
+                           result.rating = stars != 0 ? std::optional(stars) : std::nullopt;
+                           result.rating_raw = stars != 0 ? std::optional(static_cast<std::uint8_t>(stars * 51))
+                                                          : std::nullopt;
+                       }};
+}
 
-    TW_CHECK(edit_track(path, rating_edit(stars)));
-
-    WriteResult result;
-    result.path = path;
-    if (stars != 0) {
-        result.rating = stars;
-        result.rating_raw = static_cast<std::uint8_t>(stars * 51);
-    }
-    return result;
+Result<WriteResult> set_rating(const std::string& path, const Arguments& args) {
+    const auto value = TW_TRY(args.value());
+    return save_checked_edit(path, TW_TRY(check_rating(value)));
 }
 
 }  // namespace tw

@@ -46,15 +46,17 @@ EditRequest tags_edit(const std::optional<std::string>& list) {
     return request;
 }
 
-Result<WriteResult> set_tags(const std::string& path, const Arguments& args) {
-    const std::optional<std::string> list = normalize_tags(TW_TRY(args.value()));
-    TW_CHECK(edit_track(path, tags_edit(list)));
+Result<CheckedEdit> check_tags(const std::optional<std::string>& value) {
+    const std::optional<std::string> list = normalize_tags(value);
+    return CheckedEdit{tags_edit(list), [list](WriteResult& result) {
+                           result.tags = list;
+                           result.is_vinyl_rip = detect_vinyl_rip(list);
+                       }};
+}
 
-    WriteResult result;
-    result.path = path;
-    result.tags = list;
-    result.is_vinyl_rip = detect_vinyl_rip(list);
-    return result;
+Result<WriteResult> set_tags(const std::string& path, const Arguments& args) {
+    const auto value = TW_TRY(args.value());
+    return save_checked_edit(path, TW_TRY(check_tags(value)));
 }
 
 }  // namespace tw

@@ -179,4 +179,31 @@ inline constexpr const char* kMp4IntegerTooWide = "Attempted to write an integer
 inline constexpr const char* kMp4UnsupportedPicture = "Attempted to write an unsupported picture format";
 inline constexpr const char* kMp4CodeTooWide = "Attempted to write a code that cannot fit in 24 bits";
 
+// --- batch: options, and request lines read from standard input -------------
+inline constexpr const char* kJobsNotANumber = "The number of jobs must be a number";
+inline constexpr const char* kJobsOutOfRange = "The number of jobs must be between 1 and 1024";
+inline std::string unsupported_batch_argument(std::string_view word) {
+    return "Unsupported batch argument: " + std::string(word);
+}
+inline std::string request_too_long(std::size_t limit) {
+    return "The request is longer than " + std::to_string(limit) + " bytes";
+}
+inline constexpr const char* kRequestNotJson = "The request is not valid JSON";
+inline constexpr const char* kRequestNotObject = "The request is not a JSON object";
+inline constexpr const char* kRequestTooDeep = "The request nests values deeper than a request has them";
+inline std::string request_key_repeated(std::string_view key) {
+    return "The request holds the key \"" + std::string(key) + "\" more than once";
+}
+inline std::string unknown_request_key(std::string_view key) { return "Unknown key in the request: " + std::string(key); }
+// `what` is "The command", "The track path" or "The value".
+inline std::string must_be_text(std::string_view what) { return std::string(what) + " must be a string"; }
+inline constexpr const char* kValueNotTextOrNull = "The value must be a string or null";
+inline std::string holds_nul(std::string_view what) { return std::string(what) + " holds a NUL character"; }
+inline constexpr const char* kCommandOrEdits = "A request holds either a command or a list of edits, not both";
+inline constexpr const char* kEditsNotAList = "The edits must be a non-empty list of objects";
+inline std::string unsupported_edit(std::string_view word) { return "Unsupported edit: " + std::string(word); }
+inline constexpr const char* kGetTakesNoValue = "The command get takes no value";
+inline constexpr const char* kRequestsNotRead = "Unable to read the requests from standard input";
+inline constexpr const char* kBatchStopped = "The batch was stopped before this request was carried out";
+
 }  // namespace tw

@@ -10,6 +10,26 @@ FileImage::FileImage(const ByteSource& original) : original_(original), size_(or
     if (size_ > 0) pieces_.push_back(Piece{Kind::kept, 0, size_, nullptr, nullptr});
 }
 
+Result<FileImage> FileImage::of_pieces(const ByteSource& original, std::vector<Piece> pieces) {
+    FileImage image(original);
+    std::uint64_t size = 0;
+    for (const Piece& p : pieces) {
+        bool fits = p.length > 0;
+        switch (p.kind) {
+            case Kind::kept: fits = fits && p.offset <= original.size() && p.length <= original.size() - p.offset; break;
+            case Kind::made: fits = fits && p.offset == 0 && p.bytes && p.bytes->size() == p.length; break;
+            case Kind::derived:
+                fits = fits && p.derived && p.offset <= p.derived->length() && p.length <= p.derived->length() - p.offset;
+                break;
+        }
+        if (!fits || p.length > ~std::uint64_t{0} - size) return fail(ErrorKind::truncated, kInvalidSize);
+        size += p.length;
+    }
+    image.pieces_ = std::move(pieces);
+    image.size_ = size;
+    return image;
+}
+
 std::size_t FileImage::split_at(std::uint64_t offset) {
     std::uint64_t start = 0;
     for (std::size_t i = 0; i < pieces_.size(); ++i) {

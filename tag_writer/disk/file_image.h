@@ -36,6 +36,11 @@ public:
 
     explicit FileImage(const ByteSource& original);
 
+    // An image of the given pieces over `original`, each checked: a kept
+    // range within `original`, made bytes of the piece's length, a derived
+    // stretch within its range, no empty piece.
+    static Result<FileImage> of_pieces(const ByteSource& original, std::vector<Piece> pieces);
+
     std::uint64_t size() const override { return size_; }
     Result<Bytes> read_at(std::uint64_t offset, std::size_t n) const override;
 

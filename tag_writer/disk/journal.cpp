@@ -197,7 +197,7 @@ bool trusted_journal(RewriteIo& io, const FileStatus& journal, const std::string
 // a file is no other run's work in progress.
 void remove_stray_temp_files(RewriteIo& io, const std::string& target) {
     const std::string folder = folder_of(target);
-    auto names = io.folder_names(folder);
+    auto names = io.folder_names_holding(folder, kTempNameMark);
     if (!names) return;
     for (const auto& name : *names) {
         if (!is_temp_name_of(name, target)) continue;

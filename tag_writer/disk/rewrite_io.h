@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/bytes.h"
@@ -97,9 +98,9 @@ public:
     // Makes the folder and any missing folders above it, mode 0700; an
     // existing folder is fine.
     virtual Result<void> make_folders(const std::string& dir) = 0;
-    // The names in a folder (not "." and ".."), and whether `path` is a
-    // regular file this process's user owns, not following a link.
-    virtual Result<std::vector<std::string>> folder_names(const std::string& dir) = 0;
+    // The names in a folder (not "." and "..") that hold `part`, and whether
+    // `path` is a regular file this process's user owns, not following a link.
+    virtual Result<std::vector<std::string>> folder_names_holding(const std::string& dir, std::string_view part) = 0;
     virtual bool is_own_regular_file(const std::string& path) = 0;
     // True when another process has the file open for writing, where the
     // system can tell (a Linux lease, on a file this user owns); false where
@@ -169,8 +170,8 @@ public:
     void close(int fd) override { inner_.close(fd); }
     Result<void> sync_folder(const std::string& dir) override { return inner_.sync_folder(dir); }
     Result<void> make_folders(const std::string& dir) override { return inner_.make_folders(dir); }
-    Result<std::vector<std::string>> folder_names(const std::string& dir) override {
-        return inner_.folder_names(dir);
+    Result<std::vector<std::string>> folder_names_holding(const std::string& dir, std::string_view part) override {
+        return inner_.folder_names_holding(dir, part);
     }
     bool is_own_regular_file(const std::string& path) override { return inner_.is_own_regular_file(path); }
     bool written_elsewhere(int fd) override { return inner_.written_elsewhere(fd); }

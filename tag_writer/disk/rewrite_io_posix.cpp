@@ -1,5 +1,8 @@
 #include "disk/rewrite_io_posix.h"
 
+#include "disk/folder_listing.h"
+#include "disk/shared_runs.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -139,21 +142,8 @@ Result<void> PosixRewriteIo::make_folders(const std::string& dir) {
     return {};
 }
 
-Result<std::vector<std::string>> PosixRewriteIo::folder_names(const std::string& dir) {
-    struct CloseFolder {
-        void operator()(DIR* d) const { ::closedir(d); }
-    };
-    std::unique_ptr<DIR, CloseFolder> folder(::opendir(dir.c_str()));
-    if (!folder) return fail(last_os_error());
-    std::vector<std::string> names;
-    errno = 0;
-    while (const struct dirent* entry = ::readdir(folder.get())) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-        errno = 0;
-    }
-    if (errno != 0) return fail(last_os_error());
-    return names;
+Result<std::vector<std::string>> PosixRewriteIo::folder_names_holding(const std::string& dir, std::string_view part) {
+    return tw::folder_names_holding(dir, part);
 }
 
 bool PosixRewriteIo::is_own_regular_file(const std::string& path) {
@@ -212,14 +202,19 @@ Result<void> PosixRewriteIo::remove(const std::string& path) {
 void PosixRewriteIo::close(int fd) { ::close(fd); }
 
 Result<void> PosixRewriteIo::sync_folder(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return fail(last_os_error());
-    int rc = ::fsync(fd);
-    int err = errno;
-    ::close(fd);
-    // Some file systems cannot flush a folder; there is nothing more to do there.
-    if (rc != 0 && err != EINVAL && err != ENOTSUP && err != EOPNOTSUPP) return fail(Error::from_errno(err));
-    return {};
+    // A flush of the folder that begins after this call makes what this save
+    // did there lasting, whoever asked for it: saves side by side share them.
+    static SharedRuns<Result<void>> flushes;
+    return flushes.run(dir, [&]() -> Result<void> {
+        int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return fail(last_os_error());
+        int rc = ::fsync(fd);
+        int err = errno;
+        ::close(fd);
+        // Some file systems cannot flush a folder; there is nothing more to do there.
+        if (rc != 0 && err != EINVAL && err != ENOTSUP && err != EOPNOTSUPP) return fail(Error::from_errno(err));
+        return {};
+    });
 }
 
 std::vector<std::string> split_attribute_names(const Bytes& list) {

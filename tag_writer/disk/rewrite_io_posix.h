@@ -52,7 +52,7 @@ public:
     void close(int fd) override;
     Result<void> sync_folder(const std::string& dir) override;
     Result<void> make_folders(const std::string& dir) override;
-    Result<std::vector<std::string>> folder_names(const std::string& dir) override;
+    Result<std::vector<std::string>> folder_names_holding(const std::string& dir, std::string_view part) override;
     bool is_own_regular_file(const std::string& path) override;
     bool written_elsewhere(int) override { return false; }
 };

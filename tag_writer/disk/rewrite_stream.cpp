@@ -32,6 +32,9 @@ Result<void> Streamer::copy_data(int from, std::uint64_t from_offset, int to, st
         to_offset += done;
         n -= done;
     }
+    // The buffer is taken only when the kernel could not copy it all: a
+    // save of a small tag never pays for it.
+    if (n == 0) return {};
     Bytes& chunk = buffer();
     while (n > 0) {
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(n, chunk.size()));

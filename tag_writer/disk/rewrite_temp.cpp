@@ -14,14 +14,14 @@ namespace tw {
 namespace {
 
 constexpr int kNameAttempts = 32;
-constexpr std::string_view kTempMark = ".corvid-";
 constexpr std::size_t kSuffixLength = 6;
 // Keeps ".<name>.corvid-XXXXXX" within the 255 bytes a file name may have.
 constexpr std::size_t kLongestKeptName = 200;
 
 // ".<name>.corvid-XXXXXX" beside `target`, with a fresh random suffix.
 std::string temp_name_beside(const std::string& target) {
-    static std::mt19937_64 random{std::random_device{}()};
+    // One generator per thread: a batch saves several tracks at once.
+    thread_local std::mt19937_64 random{std::random_device{}()};
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::string name = last_component(target);
     if (name.size() > kLongestKeptName) {
@@ -33,7 +33,7 @@ std::string temp_name_beside(const std::string& target) {
     std::string suffix(kSuffixLength, 'x');
     for (char& c : suffix) c = kLetters[random() % (sizeof(kLetters) - 1)];
     std::string folder = folder_of(target);
-    return (folder == "/" ? "" : folder) + "/." + name + std::string(kTempMark) + suffix;
+    return (folder == "/" ? "" : folder) + "/." + name + std::string(kTempNameMark) + suffix;
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ bool is_temp_name_of(const std::string& name, const std::string& target) {
     const std::string base = last_component(target);
     // A long name is cut for the temporary file, and two tracks could share the cut.
     if (base.size() > kLongestKeptName) return false;
-    const std::string prefix = "." + base + std::string(kTempMark);
+    const std::string prefix = "." + base + std::string(kTempNameMark);
     if (name.size() != prefix.size() + kSuffixLength || !name.starts_with(prefix)) return false;
     return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });

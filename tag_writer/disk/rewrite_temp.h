@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/result.h"
@@ -41,6 +42,10 @@ private:
     int fd_ = -1;
     std::string name_;  // empty while the file has no name
 };
+
+// What the name of every temporary file of a save holds, so that a folder's
+// are found without taking in the names of all its tracks.
+inline constexpr std::string_view kTempNameMark = ".corvid-";
 
 // True when `name` (a name in the folder of `target`) is one that a save of
 // `target` gives its new file before the rename: left behind only by a run

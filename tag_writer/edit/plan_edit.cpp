@@ -9,6 +9,7 @@
 #include "containers/ogg/ogg_file.h"
 #include "containers/ogg/ogg_writer.h"
 #include "containers/tag_save.h"
+#include "disk/stacked_image.h"
 #include "edit/readers/generic_readers.h"
 #include "generic/ape_mapping.h"
 
@@ -111,6 +112,18 @@ Result<FileImage> plan_edit(const ByteSource& source, const RoadRow& row, const 
         case Road::generic: return plan_generic(source, row, request);
     }
     return fail(ErrorKind::unsupported, kFormatNotSupported);
+}
+
+Result<FileImage> plan_edits(const ByteSource& source, const RoadRow& row, std::span<const EditRequest> requests) {
+    if (requests.empty()) return FileImage(source);
+    std::optional<FileImage> image;
+    image.emplace(TW_TRY(plan_edit(source, row, requests.front())));
+    for (const EditRequest& request : requests.subspan(1)) {
+        auto lower = std::make_shared<const FileImage>(std::move(*image));
+        const FileImage upper = TW_TRY(plan_edit(*lower, row, request));
+        image.emplace(TW_TRY(flatten_onto_lower(upper, lower)));
+    }
+    return std::move(*image);
 }
 
 }  // namespace tw

@@ -191,11 +191,16 @@ class TagWriterPage(unittest.TestCase):
                               ("a.m4a", "mp4/tagged_faststart.m4a"), ("a.ogg", "flac_ogg/vorbis.ogg")):
             shutil.copy(os.path.join(FIXTURES, fixture), os.path.join(music, name))
         example_lines = [text[7:] for text, _ in section(self.lines, "EXAMPLES")]
-        blocks, current = [], None
+        blocks, current, here_end = [], None, None
         for text in example_lines:
+            if here_end is not None:              # a here-document is part of its command
+                current[0] += "\n" + text
+                here_end = None if text == here_end else here_end
+                continue
             if text.startswith("$ "):
                 current = [text[2:], ""]
                 blocks.append(current)
+                here_end = m.group(1) if (m := re.search(r"<<'(\w+)'$", text)) else None
             elif current is not None and text.startswith(" "):
                 current[1] += text[1:]           # a result line broken to fit the page
             elif current is not None and text:
@@ -207,7 +212,7 @@ class TagWriterPage(unittest.TestCase):
         for command, shown in blocks:
             self.assertTrue(command.startswith("corvid-tag-writer "), command)
             real = command.replace("/music/", music + "/")
-            result = run(["bash", "-c", "{ " + real + "; } 2>&1"], env=env)
+            result = run(["bash", "-c", "{ " + real + "\n} 2>&1"], env=env)
             self.assertEqual(result.stdout.replace(music + "/", "/music/"), shown + "\n", command)
 
 
