@@ -44,9 +44,14 @@ class KillOnEveryRoute(WriterTestCase):
     attempts = 8
 
     def kill_sweep(self, source, path, args, user=None, prepare=None, sound=None):
-        """Times a clean run of `args` on a copy of `source` at `path`, then kills
-        runs at random moments up to a little past that time; after each, the
-        same edit run again must give exactly the cleanly edited track."""
+        """Times a clean run of `args` on a copy of `source` at `path`: the whole run,
+        and the part from its first write to the track to its end. Then kills runs,
+        every other one at a random moment of the whole run, the others at a moment
+        of that last part, counted from when the track is seen changing (the first
+        of these at once), so that kills land on the track's writes however long
+        the run takes to get there. After each, the same edit run again must give
+        exactly the cleanly edited track. Returns how many kills left the track
+        neither the old nor the new one."""
         prefix = ["setpriv", f"--reuid={user}", f"--regid={LIBRARY_GROUP}", "--clear-groups"] if user else []
         command = prefix + [WRITER, *args]
 
@@ -60,22 +65,48 @@ class KillOnEveryRoute(WriterTestCase):
         def run():
             return subprocess.run(command, capture_output=True, stdin=subprocess.DEVNULL, timeout=300, env=env)
 
+        def start():
+            return subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                    stdin=subprocess.DEVNULL, env=env)
+
+        def wait_for_write(proc, before):
+            """Waits until the track's size or times change, or the run ends; True on a change."""
+            while proc.poll() is None:
+                now = os.stat(path)
+                if (now.st_size, now.st_mtime_ns, now.st_ctime_ns) != before:
+                    return True
+                time.sleep(0.0002)
+            return False
+
+        def stamp():
+            now = os.stat(path)
+            return now.st_size, now.st_mtime_ns, now.st_ctime_ns
+
         fresh()
+        before = stamp()
         started = time.monotonic()
-        clean = run()
-        took = time.monotonic() - started
-        self.assertEqual(clean.returncode, 0, clean.stderr)
+        proc = start()
+        wrote = wait_for_write(proc, before)
+        writing_from = time.monotonic()
+        _, stderr = proc.communicate(timeout=300)
+        ended = time.monotonic()
+        took, writing = ended - started, (ended - writing_from if wrote else 0.0)
+        self.assertEqual(proc.returncode, 0, stderr)
         new = sha256(path)
         self.assertNotEqual(new, sha256(source))
         rng = random.Random(len(path) + len(args))
         killed_mid_save = 0
         for attempt in range(self.attempts):
             fresh()
-            proc = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                    stdin=subprocess.DEVNULL, env=env)
-            time.sleep(rng.uniform(0.002, took * 1.1))
+            before = stamp()
+            proc = start()
+            if attempt % 2 == 0 or not writing:
+                time.sleep(rng.uniform(0.002, took * 1.1))
+            elif wait_for_write(proc, before):
+                time.sleep(0 if attempt == 1 else rng.uniform(0, writing))
             proc.send_signal(signal.SIGKILL)
-            status = proc.wait()
+            proc.communicate()
+            status = proc.returncode
             killed_mid_save += status != 0 and sha256(path) not in (sha256(source), new)
             again = run()
             with self.subTest(attempt=attempt, killed_status=status):
