@@ -50,6 +50,7 @@ std::string version_report_json(std::string_view version) {
     json["commands"] = nlohmann::ordered_json::array();
     for (const auto& [name, request] : commands) json["commands"].push_back(name);
     json["commands"].push_back("get");
+    json["commands"].push_back("batch");
     json["extensions"] = nlohmann::ordered_json::array();
     for (const RoadRow& row : road_table()) {
         nlohmann::ordered_json roads;
