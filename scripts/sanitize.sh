@@ -9,6 +9,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ASAN_BUILD_DIR:-$root/build-asan}
 "$root/scripts/clang-build.sh"
+# The damaged copies of the fixtures: a third of them here (the fuzz targets
+# search damaged inputs under the same sanitizers, in process and far faster).
+export CORVID_MUTATIONS=${CORVID_MUTATIONS:-8}
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
   ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -L '^(unit|fuzz_replay|e2e\.writer|picker)$'
