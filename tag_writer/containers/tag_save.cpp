@@ -6,11 +6,17 @@
 
 namespace tw {
 
+namespace {
+
+// The row of the container recognised from the image's content, when it
+// accepts tags of `format`.
 Result<const ContainerRow*> accepting_row(const FileImage& image, TagFormat format) {
     const ContainerRow& row = container_row(TW_TRY(detect_container(image)));
     if (!row.accepts(format)) return fail(ErrorKind::unsupported, kFormatNotSupported);
     return &row;
 }
+
+}  // namespace
 
 Result<void> save_tagged_file(const TaggedFile& file, FileImage& image) {
     for (const GenericTag& tag : file.tags) {

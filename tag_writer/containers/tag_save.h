@@ -1,6 +1,5 @@
 #pragma once
 
-#include "containers/container_row.h"
 #include "core/messages.h"
 #include "core/result.h"
 #include "disk/file_image.h"
@@ -13,10 +12,6 @@ namespace tw {
 // each tag the container is recognised again from the content and must accept
 // the tag's format; its row's writer writes it.
 Result<void> save_tagged_file(const TaggedFile& file, FileImage& image);
-
-// The row of the container recognised from the image's content, when it
-// accepts tags of `format`.
-Result<const ContainerRow*> accepting_row(const FileImage& image, TagFormat format);
 
 // Writers of the MPEG road. Each recognises the container from the image and
 // refuses one it cannot place the tag in; every check happens before the
