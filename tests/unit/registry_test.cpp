@@ -5,7 +5,9 @@
 #include <set>
 #include <string>
 
+#include "containers/content_check.h"
 #include "containers/registry.h"
+#include "core/byte_source.h"
 #include "core/text.h"
 #include "edit/road_table.h"
 
@@ -51,6 +53,53 @@ TEST(Registry, EachRowHasWhatItsFormatsAndRoadsNeed) {
                 EXPECT_NE(extension.other, row->id) << extension.name;
             }
         }
+    }
+}
+
+// The road table, in the order `--version --json` lists it: an integrator
+// sees it, so moving a row of the registry (to try a signature earlier) must
+// not reorder it unnoticed. Each extension, the container its generic road
+// reads ("-": none) and its preferred road.
+TEST(Registry, TheRoadTableListsTheExtensionsInTheirPrintedOrder) {
+    auto road = [](Road r) {
+        switch (r) {
+            case Road::mpeg_id3v2: return "mpeg";
+            case Road::mp4_items: return "mp4";
+            case Road::vorbis_comments: return "comments";
+            case Road::generic: return "generic";
+        }
+        return "";
+    };
+    std::string listed;
+    for (const RoadRow& row : road_table()) {
+        listed += std::string(row.extension) + ":" + (row.container ? ascii_lowercase(container_name(*row.container)) : "-") +
+                  ":" + road(row.preferred_road) + " ";
+    }
+    EXPECT_EQ(listed,
+              "mp3:mpeg:mpeg mp1:mpeg:generic mp2:mpeg:generic m4a:mp4:mp4 mp4:mp4:mp4 aac:aac:mp4 alac:-:mp4 "
+              "m4b:mp4:generic m4p:mp4:generic m4r:mp4:generic m4v:mp4:generic 3gp:mp4:generic "
+              "flac:flac:comments ogg:vorbis:comments opus:opus:comments spx:speex:generic wav:wav:generic "
+              "wave:wav:generic aif:aiff:generic aiff:aiff:generic aifc:aiff:generic afc:aiff:generic "
+              "ape:ape:generic mpc:mpc:generic mp+:mpc:generic mpp:mpc:generic wv:wavpack:generic ");
+}
+
+// Where two signatures fit the same bytes, the content check keeps the order
+// it always had: MP4's "ftyp" behind another format's signature loses to it,
+// and wins over Musepack's.
+TEST(Registry, ASignatureTriedLastLosesToOneAtTheStart) {
+    const std::vector<std::pair<std::string, Container>> cases = {
+        {std::string("RIFFftypWAVE", 12), Container::wav},
+        {std::string("FORMftypAIFF", 12), Container::aiff},
+        {std::string("fLaCftyp", 8), Container::flac},
+        {std::string("\xFF\xFB\0\0ftyp", 8), Container::mpeg},
+        {std::string("MP+\x07" "ftyp", 8), Container::mp4},
+        {std::string("MPCKftyp", 8), Container::mp4},
+    };
+    for (const auto& [start, want] : cases) {
+        const Bytes bytes = to_bytes(start);
+        auto got = detect_container(MemorySource(bytes));
+        ASSERT_TRUE(got) << start;
+        EXPECT_EQ(*got, want) << start;
     }
 }
 
