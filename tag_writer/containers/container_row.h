@@ -54,10 +54,12 @@ struct Signature {
     // `at_start` is also tried on the 4 bytes after a leading ID3v2 tag: the
     // container's stream may follow one.
     bool after_id3v2 = false;
-    // A signature that the bytes of another container's file may hold where
-    // that file has its own: tried after every other row's `at_start`, in
-    // registry order (MP4's "ftyp" follows a box size that may spell another
-    // signature; Musepack's is tried after MP4's).
+    // The signatures at the start exclude one another (each fixes bytes the
+    // others fix otherwise), so the order they are tried in does not matter,
+    // except for those that another container's file may hold beside its own
+    // signature: those are tried after all the others, in registry order.
+    // MP4's "ftyp" follows a box size that may spell another signature, and
+    // may follow Musepack's, which is therefore tried last too, after MP4's.
     bool tried_last = false;
     // A stream without a signature, told by its header and frames: tried at
     // the start of the stream (after a leading ID3v2 tag) when no signature
