@@ -6,24 +6,18 @@
 #include <cstdint>
 
 #include "commands/commands.h"
+#include "containers/registry.h"
 #include "containers/tag_save.h"
 #include "disk/file_image.h"
 #include "edit/plan_edit.h"
-#include "edit/readers/generic_readers.h"
 
 namespace {
-
-constexpr tw::Container kContainers[] = {
-    tw::Container::mpeg, tw::Container::mp4, tw::Container::flac, tw::Container::vorbis,
-    tw::Container::opus, tw::Container::speex, tw::Container::wav, tw::Container::aiff,
-    tw::Container::aac, tw::Container::ape, tw::Container::musepack, tw::Container::wavpack,
-};
 
 // The container's row of the road table, one of its own road when asked and
 // there is one, else a generic row for it.
 tw::RoadRow row_for(tw::Container c, bool own_road) {
     for (const tw::RoadRow& row : tw::road_table())
-        if (row.container == c && (row.road != tw::Road::generic) == own_road) return row;
+        if (row.container == c && (row.preferred_road != tw::Road::generic) == own_road) return row;
     return tw::RoadRow{"", tw::Road::generic, c};
 }
 
@@ -42,8 +36,10 @@ tw::EditRequest request_for(std::uint8_t edit) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
-    const tw::Container container = kContainers[data[0] % std::size(kContainers)];
-    const bool own_road = (data[0] / std::size(kContainers)) % 2 == 1;
+    // Every container of the registry, in its order.
+    const auto rows = tw::container_rows();
+    const tw::Container container = rows[data[0] % rows.size()]->id;
+    const bool own_road = (data[0] / rows.size()) % 2 == 1;
     tw::MemorySource source(tw::Bytes(data + 2, data + size));
     auto image = tw::plan_edit(source, row_for(container, own_road), request_for(data[1]));
     if (!image) return 0;

@@ -28,7 +28,7 @@ std::string_view road_name(Road road) {
 // The container a row's files are read as: the MP4 road reads every file as
 // MP4, the other roads by the row's container (none: refused).
 nlohmann::ordered_json container_of(const RoadRow& row) {
-    if (row.road == Road::mp4_items) return "mp4";
+    if (row.preferred_road == Road::mp4_items) return "mp4";
     if (!row.container) return nullptr;
     return ascii_lowercase(container_name(*row.container));
 }

@@ -74,7 +74,7 @@ void edit_generic_file(TaggedFile& file, const std::vector<GenericKey>& cleared,
 
     GenericTag& edited = file.tags[edited_index];
     if ((*store)(edited)) return;
-    const TagFormat primary = primary_tag_format(file.container);
+    const TagFormat primary = file.primary_format;
     if (edited.format() == primary) return;
     // Only a file without a tag of its primary format edits another tag, so
     // this one is new; the save creates and places it as it does any tag of

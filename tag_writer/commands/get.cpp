@@ -1,10 +1,10 @@
 #include "commands/commands.h"
 #include "commands/keyword_list.h"
 #include "commands/track_values.h"
+#include "containers/registry.h"
 #include "core/byte_source.h"
 #include "core/messages.h"
 #include "disk/rewrite.h"
-#include "edit/readers/generic_readers.h"
 #include "edit/road_table.h"
 
 #ifndef CORVID_POPM_OWNER
@@ -15,12 +15,12 @@ namespace tw {
 
 namespace {
 
-// The track's tags, read as set-bpm reads them (its MP4 road for the
-// extensions that have one, the generic road's reader for every other), so
-// that a file set-bpm refuses is refused here with the same error.
-Result<TaggedFile> read_track_tags(const ByteSource& source, const RoadRow& row) {
-    if (row.road == Road::mp4_items) return read_mp4_generic(source);
-    return read_tagged_file(source, row.container);
+// The container a track is read as: as set-bpm reads it (its MP4 road for
+// the extensions that have one, the generic road's reader for every other),
+// so that a file set-bpm refuses is refused here with the same error.
+std::optional<Container> read_as(const RoadRow& row) {
+    if (row.preferred_road == Road::mp4_items) return Container::mp4;
+    return row.container;
 }
 
 }  // namespace
@@ -36,9 +36,10 @@ Result<WriteResult> get_values(const std::string& path) {
     // does: the next edit finishes it.
     if (TW_TRY(has_interrupted_save(source))) return fail(Error(unfinished_save_not_read_text(path)));
 
-    const TaggedFile file = TW_TRY(read_track_tags(source, row));
+    const std::optional<Container> container = read_as(row);
+    const TaggedFile file = TW_TRY(read_tagged_file(source, container));
     if (source.read_failure()) return fail(*source.read_failure());
-    const TrackValues values = file_values(file, CORVID_POPM_OWNER);
+    const TrackValues values = file_values(file, *container, CORVID_POPM_OWNER);
 
     WriteResult result;
     result.path = path;

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "commands/track_values.h"
 #include "commands/value_fields.h"
+#include "containers/registry.h"
 #include "generic/ape_mapping.h"
 #include "tags/id3v1_genres.h"
 
@@ -21,10 +23,19 @@ struct NamedFields {
     bool ignoring_case = false;
 };
 
-// set-tags writes "TAGS" into the comments of FLAC and Ogg Vorbis and Opus
-// files, and the iTunes name into a Speex file's, where it clears "TAGS" in
-// that letter case only. A podcast's keywords are no keyword list of the
-// user's, though those files' command clears them too.
+// Whether set-tags edits the comments of the container's files on the
+// comment road, or on the generic road (Speex files).
+bool takes_comment_road(Container c) {
+    const auto& extensions = container_row(c).extensions;
+    return std::any_of(extensions.begin(), extensions.end(),
+                       [](const Extension& e) { return e.preferred_road == Road::vorbis_comments; });
+}
+
+// set-tags writes "TAGS" into the comments it edits on the comment road (FLAC,
+// Ogg Vorbis and Opus files), and the iTunes name on the generic road (a
+// Speex file's), where it clears "TAGS" in that letter case only. A podcast's
+// keywords are no keyword list of the user's, though those files' command
+// clears them too.
 const NamedFields& vorbis_fields(Container c) {
     static const NamedFields fields{
         .rating = {NamedKey::rating, itunes_named("RATING")},
@@ -34,12 +45,12 @@ const NamedFields& vorbis_fields(Container c) {
                  itunes_named("TAG"), itunes_named("KEYWORDS")},
         .ignoring_case = true,
     };
-    static const NamedFields speex = [] {
+    static const NamedFields generic_road = [] {
         NamedFields swapped = fields;
         std::swap(swapped.tags[0], swapped.tags[1]);
         return swapped;
     }();
-    return c == Container::speex ? speex : fields;
+    return takes_comment_road(c) ? fields : generic_road;
 }
 
 // An APE tag keeps the BPM in "BPM", the rating and the list under iTunes names.

@@ -22,13 +22,13 @@ TrackValues tag_values(const GenericTag& tag, Container c, std::string_view own_
     return {};
 }
 
-TrackValues file_values(const TaggedFile& file, std::string_view own_popm_owner) {
-    const TagFormat primary = primary_tag_format(file.container);
+TrackValues file_values(const TaggedFile& file, Container c, std::string_view own_popm_owner) {
+    const TagFormat primary = file.primary_format;
     TrackValues values;
     for (const GenericTag& tag : file.tags)
-        if (tag.format() == primary) values.fill_from(tag_values(tag, file.container, own_popm_owner));
+        if (tag.format() == primary) values.fill_from(tag_values(tag, c, own_popm_owner));
     for (const GenericTag& tag : file.tags)
-        if (tag.format() != primary) values.fill_from(tag_values(tag, file.container, own_popm_owner));
+        if (tag.format() != primary) values.fill_from(tag_values(tag, c, own_popm_owner));
     return values;
 }
 

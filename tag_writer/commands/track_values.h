@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "commands/read_scales.h"
+#include "containers/container.h"
 #include "generic/generic_tag.h"
 
 namespace tw {
@@ -40,9 +41,10 @@ TrackValues named_field_values(const GenericTag& tag, Container c);
 
 TrackValues tag_values(const GenericTag& tag, Container c, std::string_view own_popm_owner);
 
-// The values of a whole file: the tag of the container's own format first
-// (the one the commands edit), then the others in the order the file holds
-// them, each value taken from the first tag that has it.
-TrackValues file_values(const TaggedFile& file, std::string_view own_popm_owner);
+// The values of a whole file, read as container `c`: the tag of the
+// container's own format first (the one the commands edit), then the others
+// in the order the file holds them, each value taken from the first tag that
+// has it.
+TrackValues file_values(const TaggedFile& file, Container c, std::string_view own_popm_owner);
 
 }  // namespace tw

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 #include "core/error.h"
@@ -8,6 +7,8 @@
 
 namespace tw {
 
+// The containers this program reads and writes: the ids of the registry's
+// rows (containers/registry.cpp), where each one's facts live.
 enum class Container { aac, aiff, ape, flac, mpeg, mp4, musepack, opus, vorbis, speex, wav, wavpack };
 
 // The name used in the container's own error messages ("Mpeg: ...").

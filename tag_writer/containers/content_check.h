@@ -8,10 +8,10 @@
 namespace tw {
 
 // Recognises the container from the file's first bytes (never from its
-// name): the signatures at the start, after an ID3v2 tag the signatures of the
-// formats that may carry one, then the header word and frames of a Musepack
-// stream of version 4 to 6, and otherwise an MPEG or ADTS frame sync within
-// the next 1024 bytes.
+// name), with the registry's signatures (ContainerRow::signature): those at
+// the start, after an ID3v2 tag those of the formats that may carry one,
+// then the streams without a signature, and otherwise a frame sync within the
+// next kFrameSyncWindow bytes.
 Result<Container> detect_container(const ByteSource& file);
 
 }  // namespace tw

@@ -1,16 +1,12 @@
 #include "edit/plan_edit.h"
 
 #include "containers/content_check.h"
-#include "containers/flac/flac_file.h"
-#include "containers/flac/flac_writer.h"
 #include "containers/mp4/mp4_file.h"
 #include "containers/mp4/mp4_writer.h"
 #include "containers/mpeg/mpeg_file.h"
-#include "containers/ogg/ogg_file.h"
-#include "containers/ogg/ogg_writer.h"
+#include "containers/registry.h"
 #include "containers/tag_save.h"
 #include "disk/stacked_image.h"
-#include "edit/readers/generic_readers.h"
 #include "generic/ape_mapping.h"
 
 namespace tw {
@@ -54,15 +50,10 @@ Result<FileImage> plan_mp4_items(const ByteSource& source, const EditRequest& re
 }
 
 // The file's own comment block, read with the reader of the row's container.
-// A FLAC file without one gets an empty block (empty vendor) that still
-// carries the file's pictures, so that they are written back.
 Result<VorbisComments> read_comment_block(const ByteSource& source, std::optional<Container> container) {
-    switch (container.value_or(Container::mpeg)) {
-        case Container::flac: return TW_TRY(read_flac_file(source)).comments;
-        case Container::vorbis:
-        case Container::opus: return TW_TRY(read_ogg_file(source, *container)).comments;
-        default: return fail(ErrorKind::unsupported, kFormatNotSupported);
-    }
+    const ContainerRow* reader = container ? &container_row(*container) : nullptr;
+    if (!reader || !reader->read_comments) return fail(ErrorKind::unsupported, kFormatNotSupported);
+    return reader->read_comments(source);
 }
 
 // The edited block is written by the writer of the container recognised
@@ -72,14 +63,9 @@ Result<FileImage> plan_vorbis_comments(const ByteSource& source, const RoadRow& 
     request.vorbis_comments(block);
 
     FileImage image(source);
-    const Container c = TW_TRY(detect_container(image));
-    switch (c) {
-        case Container::flac: TW_CHECK(write_flac_comments(image, block)); break;
-        case Container::vorbis:
-        case Container::opus:
-        case Container::speex: TW_CHECK(write_ogg_comments(image, block, c)); break;
-        default: return fail(ErrorKind::unsupported, kFormatNotSupported);
-    }
+    const ContainerRow& writer = container_row(TW_TRY(detect_container(image)));
+    if (!writer.write_comments) return fail(ErrorKind::unsupported, kFormatNotSupported);
+    TW_CHECK(writer.write_comments(image, block));
     return image;
 }
 
@@ -95,10 +81,10 @@ Result<FileImage> plan_generic(const ByteSource& source, const RoadRow& row, con
 }  // namespace
 
 Road road_of(const RoadRow& row, const EditRequest& request) {
-    switch (row.road) {
-        case Road::mpeg_id3v2: return request.mpeg_id3v2 ? row.road : Road::generic;
-        case Road::mp4_items: return request.mp4_items ? row.road : Road::generic;
-        case Road::vorbis_comments: return request.vorbis_comments ? row.road : Road::generic;
+    switch (row.preferred_road) {
+        case Road::mpeg_id3v2: return request.mpeg_id3v2 ? row.preferred_road : Road::generic;
+        case Road::mp4_items: return request.mp4_items ? row.preferred_road : Road::generic;
+        case Road::vorbis_comments: return request.vorbis_comments ? row.preferred_road : Road::generic;
         case Road::generic: return Road::generic;
     }
     return Road::generic;

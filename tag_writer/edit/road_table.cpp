@@ -1,7 +1,8 @@
 #include "edit/road_table.h"
 
-#include <array>
+#include <vector>
 
+#include "containers/registry.h"
 #include "core/text.h"
 #include "paths.h"
 
@@ -9,25 +10,26 @@ namespace tw {
 
 namespace {
 
-using R = Road;
-using C = Container;
+RoadRow road_row_of(const ContainerRow& row, const Extension& extension) {
+    switch (extension.generic_read) {
+        case GenericRead::as_row: return RoadRow{extension.name, extension.preferred_road, row.id};
+        case GenericRead::as_other: return RoadRow{extension.name, extension.preferred_road, extension.other};
+        case GenericRead::refused: break;
+    }
+    return RoadRow{extension.name, extension.preferred_road, std::nullopt};
+}
 
-constexpr std::array kRoadTable = {
-    RoadRow{"mp3", R::mpeg_id3v2, C::mpeg},        RoadRow{"mp1", R::generic, C::mpeg},
-    RoadRow{"mp2", R::generic, C::mpeg},           RoadRow{"m4a", R::mp4_items, C::mp4},
-    RoadRow{"mp4", R::mp4_items, C::mp4},          RoadRow{"aac", R::mp4_items, C::aac},
-    RoadRow{"alac", R::mp4_items, std::nullopt},   RoadRow{"m4b", R::generic, C::mp4},
-    RoadRow{"m4p", R::generic, C::mp4},            RoadRow{"m4r", R::generic, C::mp4},
-    RoadRow{"m4v", R::generic, C::mp4},            RoadRow{"3gp", R::generic, C::mp4},
-    RoadRow{"flac", R::vorbis_comments, C::flac},  RoadRow{"ogg", R::vorbis_comments, C::vorbis},
-    RoadRow{"opus", R::vorbis_comments, C::opus},  RoadRow{"spx", R::generic, C::speex},
-    RoadRow{"wav", R::generic, C::wav},            RoadRow{"wave", R::generic, C::wav},
-    RoadRow{"aif", R::generic, C::aiff},           RoadRow{"aiff", R::generic, C::aiff},
-    RoadRow{"aifc", R::generic, C::aiff},          RoadRow{"afc", R::generic, C::aiff},
-    RoadRow{"ape", R::generic, C::ape},            RoadRow{"mpc", R::generic, C::musepack},
-    RoadRow{"mp+", R::generic, C::musepack},       RoadRow{"mpp", R::generic, C::musepack},
-    RoadRow{"wv", R::generic, C::wavpack},
-};
+std::vector<RoadRow> rows_of_registry() {
+    std::vector<RoadRow> table;
+    for (const ContainerRow* row : container_rows())
+        for (const Extension& extension : row->extensions) table.push_back(road_row_of(*row, extension));
+    return table;
+}
+
+const std::vector<RoadRow>& road_rows() {
+    static const std::vector<RoadRow> rows = rows_of_registry();
+    return rows;
+}
 
 // The MPEG and MP4 roads refuse a track they may not write before reading
 // it; the comment and generic roads read it first, so that a track this run
@@ -37,11 +39,11 @@ constexpr RoadOpening kReadFirstOpening{FileSource::Mode::read_only, false};
 
 }  // namespace
 
-std::span<const RoadRow> road_table() { return kRoadTable; }
+std::span<const RoadRow> road_table() { return road_rows(); }
 
 RoadRow road_row_for_path(std::string_view path) {
     if (auto extension = path_extension(path))
-        for (const RoadRow& row : kRoadTable)
+        for (const RoadRow& row : road_rows())
             if (equals_ignoring_ascii_case(row.extension, *extension)) return row;
     return RoadRow{"", Road::generic, std::nullopt};
 }

@@ -4,31 +4,23 @@
 #include <span>
 #include <string_view>
 
-#include "containers/container.h"
+#include "containers/container_row.h"
 #include "core/byte_source.h"
 
 namespace tw {
 
-// How an edit reaches a track's tag. Three roads edit one tag format in its
-// own model, field by field; the generic road edits every tag of the file
-// through the generic tag. A command without a rule for a row's road takes
-// the generic road.
-enum class Road {
-    mpeg_id3v2,       // the ID3v2 tag of an MPEG file, its ID3v1 and APE tags kept as they are
-    mp4_items,        // the item list of an MP4 file
-    vorbis_comments,  // the comment block of a FLAC, Ogg Vorbis or Opus file
-    generic,
-};
-
 // One extension: the road of the commands that have a rule for it, and the
 // container its generic road reads (none: the generic road refuses the file).
+// The road a run takes is road_of(row, request): the preferred one only where
+// the command has a rule for it.
 struct RoadRow {
     std::string_view extension;
-    Road road = Road::generic;
+    Road preferred_road = Road::generic;
     std::optional<Container> container;
 };
 
-// Every extension this program knows, compared without regard to ASCII case.
+// Every extension this program knows, compared without regard to ASCII case:
+// the extensions of the registry's rows, in its order.
 std::span<const RoadRow> road_table();
 
 // The row of the path's extension; a path of another extension, or of none,

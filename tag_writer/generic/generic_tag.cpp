@@ -20,20 +20,12 @@ bool GenericTag::add_text(const GenericKey& key, std::string text) {
     return true;
 }
 
-namespace {
-
-// Players of MPEG audio read ID3v2 and ID3v1 only: a value kept in an APE tag
-// alone is one that most of them never show.
-bool players_read(Container c, TagFormat format) { return !(c == Container::mpeg && format == TagFormat::ape); }
-
-}  // namespace
-
 GenericTag& editable_tag(TaggedFile& file) {
-    const TagFormat primary = primary_tag_format(file.container);
+    const TagFormat primary = file.primary_format;
     auto it = std::find_if(file.tags.begin(), file.tags.end(),
                            [&](const GenericTag& t) { return t.format() == primary; });
     if (it != file.tags.end()) return *it;
-    if (!file.tags.empty() && players_read(file.container, file.tags.front().format())) return file.tags.front();
+    if (!file.tags.empty() && file.tags.front().format() != file.seldom_read_format) return file.tags.front();
     file.tags.emplace_back(primary);
     return file.tags.back();
 }

@@ -6,7 +6,6 @@
 #include <variant>
 #include <vector>
 
-#include "containers/container.h"
 #include "core/byte_source.h"
 #include "core/bytes.h"
 #include "generic/generic_item.h"
@@ -57,15 +56,20 @@ private:
     std::size_t added_ = 0;
 };
 
-// The file object of the generic road: the container and its tags, in the
-// order the container reader found them, at most one of each format.
+// The file object of the generic road: its tags, in the order the container
+// reader found them, at most one of each format, and what its container
+// tells of them.
 struct TaggedFile {
-    Container container;
+    // The format the commands edit (ContainerRow::primary_format).
+    TagFormat primary_format;
     std::vector<GenericTag> tags;
+    // A format whose tag alone is not edited: its container's players seldom
+    // read it (ContainerRow::seldom_read_format).
+    std::optional<TagFormat> seldom_read_format = std::nullopt;
 };
 
-// The tag to edit: the primary format's tag, else the first tag where the
-// container's players read that tag's format, else a new empty tag of the
+// The tag to edit: the primary format's tag, else the first tag unless its
+// format is the seldom read one, else a new empty tag of the
 // primary format added at the end of the file's list. An MPEG file whose
 // only tag is APE therefore gets an ID3v2 tag; one with only an ID3v1 record
 // has the record edited.

@@ -2,11 +2,11 @@
 // chunks as generic items, and where a save puts the ID3v2 chunk and the text.
 #include <gtest/gtest.h>
 
+#include "containers/riff/riff_rows.h"
 #include "containers/tag_save.h"
 #include "core/byte_writer.h"
 #include "disk/file_image.h"
 #include "edit/plan_edit.h"
-#include "edit/readers/generic_readers.h"
 #include "generic/aiff_text_mapping.h"
 #include "generic/id3v2_mapping.h"
 #include "support/chunk_bytes.h"

@@ -2,12 +2,12 @@
 // checks, and the APE tag, ID3v1 record and leading ID3v2 tag they carry.
 #include <gtest/gtest.h>
 
+#include "containers/ape_family/ape_family_rows.h"
 #include "containers/content_check.h"
 #include "containers/tag_save.h"
 #include "core/byte_writer.h"
 #include "disk/file_image.h"
 #include "edit/plan_edit.h"
-#include "edit/readers/generic_readers.h"
 #include "support/ape_bytes.h"
 #include "support/generic_save.h"
 #include "support/id3v1_bytes.h"

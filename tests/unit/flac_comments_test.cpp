@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/commands.h"
+#include "containers/flac/flac_row.h"
 #include "containers/flac/flac_file.h"
 #include "containers/flac/flac_writer.h"
 #include "containers/tag_save.h"
@@ -12,7 +13,6 @@
 #include "disk/rewrite_patch.h"
 #include "disk/rewrite_plan.h"
 #include "edit/plan_edit.h"
-#include "edit/readers/generic_readers.h"
 #include "generic/generic_tag.h"
 #include "support/flac_bytes.h"
 #include "support/vorbis_bytes.h"
@@ -329,7 +329,7 @@ TEST(FlacComments, OnlyTheFirstCommentBlockIsEditedAndALaterOneStaysByteForByte)
         // Both roads edit the first block only.
         for (const RoadRow& row : {RoadRow{"flac", Road::vorbis_comments, Container::flac},
                                    RoadRow{"flac", Road::generic, Container::flac}}) {
-            const bool comment_road = row.road == Road::vorbis_comments;
+            const bool comment_road = row.preferred_road == Road::vorbis_comments;
             auto image = plan_edit(src, row, comment_road ? rating_edit(2) : genre_edit(c.genre));
             ASSERT_TRUE(image) << c.name << ": " << image.error().render();
             const Bytes written = read_all(*image);

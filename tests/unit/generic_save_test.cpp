@@ -10,7 +10,6 @@
 #include "core/byte_reader.h"
 #include "disk/file_image.h"
 #include "edit/plan_edit.h"
-#include "edit/readers/generic_readers.h"
 #include "generic/id3v2_mapping.h"
 #include "removal_pass.h"
 #include "support/ape_bytes.h"
@@ -192,28 +191,28 @@ TEST(GenericId3v2, ARatingAsTextCannotBeStored) {
 }
 
 TEST(EditableTag, PrefersThePrimaryFormatThenTheFirstTag) {
-    TaggedFile none{Container::mpeg, {}};
+    TaggedFile none{TagFormat::id3v2, {}, TagFormat::ape};
     EXPECT_EQ(editable_tag(none).format(), TagFormat::id3v2);
     EXPECT_EQ(none.tags.size(), 1u);
 
-    TaggedFile v1_only{Container::mpeg, {}};
+    TaggedFile v1_only{TagFormat::id3v2, {}, TagFormat::ape};
     v1_only.tags.emplace_back(TagFormat::id3v1);
     EXPECT_EQ(editable_tag(v1_only).format(), TagFormat::id3v1);
     EXPECT_EQ(v1_only.tags.size(), 1u);
 
-    TaggedFile both{Container::mpeg, {}};
+    TaggedFile both{TagFormat::id3v2, {}, TagFormat::ape};
     both.tags.emplace_back(TagFormat::ape);
     both.tags.emplace_back(TagFormat::id3v2);
     EXPECT_EQ(editable_tag(both).format(), TagFormat::id3v2);
 
     // Players of MPEG audio do not read APE: such a file gets an ID3v2 tag.
-    TaggedFile ape_only{Container::mpeg, {}};
+    TaggedFile ape_only{TagFormat::id3v2, {}, TagFormat::ape};
     ape_only.tags.emplace_back(TagFormat::ape);
     EXPECT_EQ(editable_tag(ape_only).format(), TagFormat::id3v2);
     EXPECT_EQ(ape_only.tags.size(), 2u);
 
     // In a Monkey's Audio file, APE is the primary format; an ID3v2 tag alone is edited.
-    TaggedFile id3_in_ape{Container::ape, {}};
+    TaggedFile id3_in_ape{TagFormat::ape, {}};
     id3_in_ape.tags.emplace_back(TagFormat::id3v2);
     EXPECT_EQ(editable_tag(id3_in_ape).format(), TagFormat::id3v2);
     EXPECT_EQ(id3_in_ape.tags.size(), 1u);

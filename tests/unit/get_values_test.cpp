@@ -231,15 +231,15 @@ TEST(TrackValues, TheContainersOwnTagFirstThenTheOthersInFileOrder) {
         tag.items() = std::move(items);
         return tag;
     };
-    const TaggedFile mpeg{Container::mpeg,
+    const TaggedFile mpeg{TagFormat::id3v2,
                           {tag_of(TagFormat::ape, {{std::string("BPM"), TextValue{"60"}}, {NamedKey::genre, TextValue{"Dub"}}}),
                            tag_of(TagFormat::id3v2, {{NamedKey::genre, TextValue{"Jazz"}}}),
                            tag_of(TagFormat::id3v1, {{NamedKey::genre, TextValue{"Rock"}}})}};
-    EXPECT_EQ(file_values(mpeg, CORVID_POPM_OWNER), values({}, {}, 60, "Jazz"));
-    const TaggedFile wav{Container::wav,
+    EXPECT_EQ(file_values(mpeg, Container::mpeg, CORVID_POPM_OWNER), values({}, {}, 60, "Jazz"));
+    const TaggedFile wav{TagFormat::id3v2,
                          {tag_of(TagFormat::riff_info, {{NamedKey::rating, TextValue{"51"}}, {NamedKey::genre, TextValue{"Dub"}}}),
                           tag_of(TagFormat::id3v2, {{NamedKey::integer_bpm, TextValue{"128"}}})}};
-    EXPECT_EQ(file_values(wav, CORVID_POPM_OWNER), values(StarRating{1, 51}, {}, 128, "Dub"));
+    EXPECT_EQ(file_values(wav, Container::wav, CORVID_POPM_OWNER), values(StarRating{1, 51}, {}, 128, "Dub"));
 }
 
 // A copy of a tagged MP3 in a scratch folder.

@@ -6,6 +6,7 @@
 #include <map>
 #include <tuple>
 
+#include "containers/ogg/ogg_rows.h"
 #include "containers/ogg/ogg_file.h"
 #include "containers/ogg/ogg_header_pages.h"
 #include "containers/ogg/ogg_packets.h"
@@ -16,7 +17,6 @@
 #include "disk/file_image.h"
 #include "disk/rewrite_patch.h"
 #include "disk/rewrite_plan.h"
-#include "edit/readers/generic_readers.h"
 #include "support/vorbis_bytes.h"
 
 namespace tw {
@@ -244,7 +244,7 @@ TEST(OggReader, EachCodecsReaderRefusesTheOthers) {
             EXPECT_EQ(read->comments, (VorbisComments{"v", {{"A", "1"}}, {}}));
             auto tagged = read_ogg_generic(src, c.reader);
             ASSERT_TRUE(tagged);
-            EXPECT_EQ(tagged->container, c.reader);
+            EXPECT_EQ(tagged->primary_format, TagFormat::vorbis_comments);
             ASSERT_EQ(tagged->tags.size(), 1u);
         }
     }

@@ -126,7 +126,7 @@ const FieldRule* direct_rule(const CommandRules& rules, Road road, bool& user_te
 }
 
 TagFormat tag_edited(const RoadRow& row) {
-    switch (row.road) {
+    switch (row.preferred_road) {
         case Road::mpeg_id3v2: return TagFormat::id3v2;
         case Road::mp4_items: return TagFormat::mp4_ilst;
         case Road::vorbis_comments: return TagFormat::vorbis_comments;

@@ -2,7 +2,7 @@
 #include <optional>
 #include <vector>
 
-#include "containers/generic_writers.h"
+#include "containers/riff/riff_writer.h"
 #include "containers/riff/riff_file.h"
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"

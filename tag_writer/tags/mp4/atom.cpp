@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "containers/container.h"
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
 
@@ -113,7 +112,7 @@ Error write_error(std::string_view description) {
         quoted.push_back(c);
     }
     quoted.push_back('"');
-    return container_error(Container::mp4, quoted);
+    return Error(std::string(kErrorName) + ": " + quoted);
 }
 
 }  // namespace tw::mp4

@@ -67,6 +67,10 @@ Result<Bytes> make_atom(const FourCC& name, ByteView content);
 // A "free" atom of `size` bytes in all, its content bytes of value 1.
 Result<Bytes> make_free_atom(std::uint64_t size);
 
+// The name in front of MP4's errors; the MP4 container's row takes it, so
+// that the errors of its reader and writer read the same.
+inline constexpr std::string_view kErrorName = "Mp4";
+
 // Mp4: "{description}", the failure of a save, the description quoted with a
 // backslash before each double quote inside it.
 Error write_error(std::string_view description);

@@ -1,8 +1,9 @@
 // The generic road's save of a file's tags, planned as a run plans it: the
-// planner reads the file again and the edit puts the given tags in place of
-// what it read. The new file's bytes.
+// planner reads the file again, as the container its content shows, and the
+// edit puts the given tags in place of what it read. The new file's bytes.
 #pragma once
 
+#include "containers/content_check.h"
 #include "core/byte_source.h"
 #include "core/result.h"
 #include "edit/plan_edit.h"
@@ -13,9 +14,10 @@ namespace tw::testing {
 
 inline Result<Bytes> save_generic(const Bytes& original, const TaggedFile& file) {
     MemorySource source(original);
+    const Container container = TW_TRY(detect_container(source));
     EditRequest request;
     request.generic = [&](TaggedFile& read, const RoadRow&) { read.tags = file.tags; };
-    const FileImage image = TW_TRY(plan_edit(source, RoadRow{"", Road::generic, file.container}, request));
+    const FileImage image = TW_TRY(plan_edit(source, RoadRow{"", Road::generic, container}, request));
     return image.read_at(0, static_cast<std::size_t>(image.size()));
 }
 

@@ -8,13 +8,12 @@
 
 namespace tw {
 
-// Writers of the generic save for the tag formats that live inside their
-// container's structure. The caller has recognised the container from the
-// image's content and checked that it accepts the format; each writer renders
-// and checks its tag before it changes the image. One source file each.
-Result<void> write_mp4_generic(FileImage& image, const GenericTag& tag);
-Result<void> write_vorbis_generic(FileImage& image, Container c, const GenericTag& tag);
+// The tags that live in chunks of WAV and AIFF files. Each writer renders and
+// checks its tag before it changes the image, and sets the container's size.
+
+// A WAV file's RIFF INFO list, in place of the first one.
 Result<void> write_wav_info_generic(FileImage& image, const GenericTag& tag);
+// An AIFF file's text chunks, as one run where the first of them stood.
 Result<void> write_aiff_text_generic(FileImage& image, const GenericTag& tag);
 
 // The ID3v2 tag of WAV and AIFF files, as an "ID3 " chunk at the end of the
@@ -24,9 +23,7 @@ Result<void> write_aiff_text_generic(FileImage& image, const GenericTag& tag);
 // chunks (other taggers leave "ID3 " and "id3 " side by side) are moved, as
 // they are, behind the new one; then even a tag without frames is written,
 // or the next reader would see an older tag in its place.
+// `c` is WAV or AIFF.
 Result<void> write_id3v2_chunk(FileImage& image, Container c, const id3v2::Tag& tag);
-
-// The failure of a writer this build does not have yet.
-Error writer_not_built(Container c, std::string_view what);
 
 }  // namespace tw

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "containers/container_row.h"
+
+namespace tw {
+
+// Monkey's Audio, Musepack and WavPack: an APE tag and an ID3v1 record at the
+// end; a leading ID3v2 tag, where one is there, may only be removed.
+extern const ContainerRow kApeRow;
+extern const ContainerRow kMusepackRow;
+extern const ContainerRow kWavPackRow;
+
+// A leading ID3v2 tag (Monkey's Audio only), then the APE tag, then the ID3v1
+// record. `c` is ape, musepack or wavpack.
+Result<TaggedFile> read_ape_family_generic(const ByteSource& file, Container c);
+Result<void> write_ape_family_tag(FileImage& image, const GenericTag& tag);
+
+}  // namespace tw
