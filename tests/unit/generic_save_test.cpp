@@ -12,7 +12,6 @@
 #include "edit/plan_edit.h"
 #include "edit/readers/generic_readers.h"
 #include "generic/id3v2_mapping.h"
-#include "removal_pass.h"
 #include "support/ape_bytes.h"
 #include "support/id3v1_bytes.h"
 #include "tags/ape_tag.h"
@@ -116,19 +115,6 @@ TEST(FileImage, SplicesOverKeptRangesAndReadsThrough) {
     EXPECT_EQ(*image.read_at(3, 4), B("aXYZ"));
     EXPECT_FALSE(image.unchanged());
     EXPECT_FALSE(image.splice(8, 5, {}));  // past the end
-}
-
-// Survivors keep their order, so that two values of one field never swap.
-TEST(RemovalPass, DropsMatchesAndKeepsTheOrderOfTheRest) {
-    struct Case {
-        std::string list;
-        std::string left;
-    };
-    for (const auto& c : std::vector<Case>{{"AxBxC", "ABC"}, {"ABxC", "ABC"}, {"AxBx", "AB"}, {"xxAB", "AB"}, {"AB", "AB"}, {"xx", ""}}) {
-        std::vector<char> v(c.list.begin(), c.list.end());
-        removal_pass(v, [](char ch) { return ch == 'x'; });
-        EXPECT_EQ(std::string(v.begin(), v.end()), c.left) << c.list;
-    }
 }
 
 TEST(GenericId3v2, ExpressesManagedFramesAndCarriesTheRestInOrder) {

@@ -85,8 +85,8 @@ struct ItemList {
     bool operator==(const ItemList&) const = default;
 };
 
-// Removes every item of the identity in one removal pass (survivors may
-// change order, see removal_pass.h).
+// Removes every item of the identity; the others keep their order, so two
+// values of one field never swap.
 void remove_items(ItemList& list, const Identity& identity);
 
 // Removes the items of the new item's identity, then appends it.
