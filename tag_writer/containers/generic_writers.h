@@ -26,7 +26,4 @@ Result<void> write_aiff_text_generic(FileImage& image, const GenericTag& tag);
 // or the next reader would see an older tag in its place.
 Result<void> write_id3v2_chunk(FileImage& image, Container c, const id3v2::Tag& tag);
 
-// The failure of a writer this build does not have yet.
-Error writer_not_built(Container c, std::string_view what);
-
 }  // namespace tw

@@ -24,7 +24,4 @@ Result<TaggedFile> read_ape_family_generic(const ByteSource& file, Container c);
 // extension this program does not know) fails with kNoFormat.
 Result<TaggedFile> read_tagged_file(const ByteSource& file, std::optional<Container> container);
 
-// The failure of a reader this build does not have yet.
-Error reader_not_built(Container c);
-
 }  // namespace tw

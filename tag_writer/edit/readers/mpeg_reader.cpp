@@ -1,15 +1,10 @@
 #include "containers/mpeg/mpeg_file.h"
-#include "core/messages.h"
 #include "edit/readers/generic_readers.h"
 #include "generic/ape_mapping.h"
 #include "generic/id3v1_mapping.h"
 #include "generic/id3v2_mapping.h"
 
 namespace tw {
-
-Error reader_not_built(Container c) {
-    return container_error(c, kReadingNotBuilt, ErrorKind::unsupported);
-}
 
 // Leading tag first, then the tags at the end, the richer one first.
 Result<TaggedFile> read_mpeg_generic(const ByteSource& source) {
