@@ -1,3 +1,4 @@
+#include "core/messages.h"
 #include "generic/vorbis_mapping.h"
 #include "containers/flac/flac_writer.h"
 #include "containers/generic_writers.h"

@@ -9,6 +9,7 @@
 #include "containers/ogg/ogg_file.h"
 #include "containers/ogg/ogg_writer.h"
 #include "containers/tag_save.h"
+#include "core/messages.h"
 #include "disk/stacked_image.h"
 #include "edit/readers/generic_readers.h"
 #include "generic/ape_mapping.h"

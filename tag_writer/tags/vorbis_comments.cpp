@@ -4,8 +4,10 @@
 #include <limits>
 #include <optional>
 
+#include "core/base64.h"
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
+#include "core/messages.h"
 #include "core/text.h"
 #include "tags/flac_picture.h"
 

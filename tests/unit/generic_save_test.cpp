@@ -8,6 +8,7 @@
 #include "containers/mpeg/mpeg_file.h"
 #include "containers/tag_save.h"
 #include "core/byte_reader.h"
+#include "core/messages.h"
 #include "disk/file_image.h"
 #include "edit/plan_edit.h"
 #include "edit/readers/generic_readers.h"

@@ -7,6 +7,7 @@
 
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
+#include "core/messages.h"
 #include "support/id3v2_bytes.h"
 #include "tags/id3v2/reader.h"
 #include "tags/id3v2/text_encoding.h"

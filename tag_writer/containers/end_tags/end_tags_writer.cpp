@@ -2,6 +2,7 @@
 
 #include "containers/end_tags/end_tags.h"
 #include "core/byte_reader.h"
+#include "core/messages.h"
 #include "tags/ape_tag.h"
 #include "tags/id3v2/header.h"
 #include "tags/id3v2/writer.h"

@@ -4,6 +4,7 @@
 
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
+#include "core/messages.h"
 #include "core/text.h"
 #include "tags/id3v2/date_upgrade.h"
 #include "tags/id3v2/frame_ids.h"
