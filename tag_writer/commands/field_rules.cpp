@@ -1,8 +1,8 @@
 #include "commands/field_rules.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "tags/mp4/item_name.h"
 #include "tags/mp4/tempo.h"
 
 namespace tw {
@@ -13,31 +13,18 @@ void apply_to_comments(const FieldRule& rule, VorbisComments& block, const std::
     for (std::string_view name : rule.put) put_field(block, std::string(name), *value);
 }
 
-mp4::Identity mp4_identity_named(std::string_view name) {
-    if (name.starts_with("----:")) {
-        const std::string_view rest = name.substr(5);
-        const std::size_t colon = rest.find(':');
-        return mp4::FreeformIdent{std::string(rest.substr(0, colon)),
-                                  colon == std::string_view::npos ? std::string() : std::string(rest.substr(colon + 1))};
-    }
-    mp4::FourCC code{};
-    for (std::size_t i = 0; i < code.size() && i < name.size(); ++i) code[i] = static_cast<std::uint8_t>(name[i]);
-    return code;
-}
-
 void apply_to_items(const FieldRule& rule, mp4::ItemList& list, const std::optional<std::string>& value) {
-    for (std::string_view name : rule.cleared) mp4::remove_items(list, mp4_identity_named(name));
+    for (std::string_view name : rule.cleared)
+        if (auto identity = mp4::identity_named(name)) mp4::remove_items(list, *identity);
     if (!value) return;
     for (std::string_view name : rule.put) {
-        mp4::Identity identity = mp4_identity_named(name);
-        if (identity == mp4::Identity{mp4::kTempo}) {
-            std::uint32_t bpm = 0;
-            const char* end = value->data() + value->size();
-            if (std::from_chars(value->data(), end, bpm).ptr != end) continue;
-            if (auto tempo = mp4::tempo_item(bpm)) mp4::put_in(list, std::move(*tempo));
+        auto identity = mp4::identity_named(name);
+        if (!identity) continue;
+        if (*identity == mp4::Identity{mp4::kTempo}) {
+            if (auto tempo = mp4::tempo_value(*value)) mp4::put_in(list, mp4::Item{mp4::kTempo, {std::move(*tempo)}, {}});
             continue;
         }
-        mp4::put_in(list, mp4::Item{std::move(identity), {mp4::Utf8Text{*value}}, {}});
+        mp4::put_in(list, mp4::Item{std::move(*identity), {mp4::Utf8Text{*value}}, {}});
     }
 }
 

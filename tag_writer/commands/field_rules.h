@@ -14,8 +14,7 @@ namespace tw {
 
 // A command's rule for one kind of tag whose fields go by name: the fields
 // of each `cleared` name go, name after name; then, when there is a value,
-// it goes under each `put` name, in order. The order is part of the rule: a
-// removal pass may reorder the fields it leaves.
+// it goes under each `put` name, in order.
 struct FieldRule {
     std::vector<std::string_view> cleared;
     std::vector<std::string_view> put;
@@ -24,12 +23,11 @@ struct FieldRule {
 // In Vorbis comments, names compare without regard to ASCII case.
 void apply_to_comments(const FieldRule& rule, VorbisComments& block, const std::optional<std::string>& value);
 
-// In an MP4 item list, a name is a four-byte code ("rate", "\xA9gen") or a
-// freeform "----:mean:name". A put item holds the value as text, except
-// "tmpo", which holds the decimal value as the two-byte integer readers
-// expect and is left out above mp4::kMaxTempo.
+// In an MP4 item list, a name is an item's name as mp4::item_name spells it
+// ("rate", "\xC2\xA9gen", "----:mean:name"). A put item holds the value as
+// text, except "tmpo", which holds it as mp4::tempo_value does and is left
+// out where that gives none.
 void apply_to_items(const FieldRule& rule, mp4::ItemList& list, const std::optional<std::string>& value);
-mp4::Identity mp4_identity_named(std::string_view name);
 
 // In an ID3v2 tag, a name is the description of a TXXX frame, compared
 // byte for byte; of each cleared description only the first frame goes.

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/text.h"
-#include "removal_pass.h"
 #include "tags/id3v2/popularimeter.h"
 
 #ifndef CORVID_POPM_OWNER
@@ -81,8 +80,8 @@ void rewrite_id3v2_rating(id3v2::Tag& tag, bool write, std::uint8_t raw) {
     const std::uint8_t rating = write ? raw : 0;
     for (id3v2::Frame& frame : tag.frames)
         if (keeps_play_count(frame)) id3v2::set_popularimeter_rating(frame, rating);
-    removal_pass(tag.frames, [](const id3v2::Frame& f) { return f.id == "POPM" && !keeps_play_count(f); });
-    removal_pass(tag.frames, is_rating_text);
+    std::erase_if(tag.frames, [](const id3v2::Frame& f) { return f.id == "POPM" && !keeps_play_count(f); });
+    std::erase_if(tag.frames, is_rating_text);
     if (!write) return;
     tag.frames.push_back(id3v2::make_popularimeter_frame(CORVID_POPM_OWNER, raw, 0));
     tag.frames.push_back(id3v2::make_user_text_frame("RATING", std::to_string(raw)));

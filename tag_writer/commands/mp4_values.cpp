@@ -3,21 +3,13 @@
 
 #include "commands/track_values.h"
 #include "commands/value_fields.h"
-#include "core/text.h"
+#include "tags/mp4/item_name.h"
 
 namespace tw {
 
 namespace {
 
 GenericKey itunes_item(std::string_view name) { return "----:com.apple.iTunes:" + std::string(name); }
-
-// An item's identity as text: "----:" mean ":" name, or the code read as
-// Latin-1 ("\xC2\xA9gen" for the sign © before "gen").
-std::string identity_text(const mp4::Identity& identity) {
-    if (const auto* code = std::get_if<mp4::FourCC>(&identity)) return latin1_to_utf8(*code);
-    const auto& freeform = std::get<mp4::FreeformIdent>(identity);
-    return "----:" + freeform.mean + ":" + freeform.name;
-}
 
 // The values of an item as text: texts as they are, integers in decimal.
 std::string values_text(const mp4::Item& item) {
@@ -42,7 +34,7 @@ std::vector<GenericItem> items_as_read(const GenericTag& tag) {
     const auto* extras = std::get_if<Mp4Extras>(&tag.extras);
     if (!extras) return items;
     for (const mp4::Item& item : extras->read)
-        items.push_back(GenericItem{identity_text(item.identity), TextValue{values_text(item)}});
+        items.push_back(GenericItem{mp4::item_name(item.identity), TextValue{values_text(item)}});
     return items;
 }
 
@@ -53,7 +45,7 @@ TrackValues mp4_values(const GenericTag& tag) {
     TrackValues values;
     values.rating = read_first(items, {std::string("rate"), itunes_item("RATING")}, false, rating_of_text);
     values.bpm = read_first(items, {std::string("tmpo"), itunes_item("BPM")}, false, bpm_of_text);
-    // An old numeric "gnre" item was read as "\xA9gen" text already.
+    // An old numeric "gnre" item was read as a "\xC2\xA9gen" text item already.
     values.genre = read_first(items, {std::string("\xC2\xA9gen")}, false,
                               [](std::string_view text) { return std::optional<std::string>(text); });
     // A podcast's keywords ("keyw") are no keyword list of the user's.

@@ -41,7 +41,7 @@ EditRequest bpm_edit(std::optional<std::uint32_t> bpm) {
         const StoreValue store = [&](GenericTag& tag) {
             // An MP4 item list also takes the integer "tmpo", which is what most
             // players show, ahead of the freeform text as the MP4 road writes them.
-            if (tag.format() == TagFormat::mp4_ilst && *bpm <= mp4::kMaxTempo)
+            if (tag.format() == TagFormat::mp4_ilst && mp4::tempo_value(*bpm))
                 store_text(tag, NamedKey::integer_bpm, std::to_string(*bpm));
             return store_text(tag, bpm_key(tag, row), std::to_string(*bpm));
         };

@@ -12,7 +12,7 @@ namespace {
 
 const CommandRules kGenreRules{
     .command = "set-genre",
-    .mp4_items = FieldRule{{"\xA9gen"}, {"\xA9gen"}},
+    .mp4_items = FieldRule{{"\xC2\xA9gen"}, {"\xC2\xA9gen"}},
     .generic_cleared = {NamedKey::genre, std::string("GENRE")},
 };
 

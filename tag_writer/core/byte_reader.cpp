@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/messages.h"
+
 namespace tw {
 
 Result<ByteView> ByteReader::take(std::uint64_t n) {

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <thread>
 
+#include "core/messages.h"
+
 namespace tw {
 
 Result<Bytes> ByteSource::read_exact(std::uint64_t offset, std::uint64_t n, const char* error_if_short) const {

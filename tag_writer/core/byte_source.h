@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/bytes.h"
-#include "core/messages.h"
 #include "core/result.h"
 
 namespace tw {

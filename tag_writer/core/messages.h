@@ -68,11 +68,6 @@ inline std::string unfinished_save_not_read_text(std::string_view path) {
 // --- Choosing the container and the tag to write -----------------------------
 inline constexpr const char* kNoFormat = "No format could be determined from the provided file";
 inline constexpr const char* kFormatNotSupported = "Attempted to write a tag to a format that does not support it";
-inline constexpr const char* kReadingNotBuilt = "Reading this container is not supported yet";
-// `what` names the tag, as in "Writing an APE tag is not supported yet".
-inline std::string writing_not_built(std::string_view what) {
-    return "Writing " + std::string(what) + " is not supported yet";
-}
 
 // --- Bytes: sizes and amounts, in any container or tag -----------------------
 // A size field points past the data that holds it.

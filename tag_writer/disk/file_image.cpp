@@ -1,6 +1,7 @@
 #include "disk/file_image.h"
 
 #include "core/byte_reader.h"
+#include "core/messages.h"
 
 namespace tw {
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/messages.h"
 #include "disk/journal.h"
 #include "disk/rewrite_in_place.h"
 #include "disk/rewrite_patch.h"

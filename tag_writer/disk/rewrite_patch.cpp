@@ -2,6 +2,8 @@
 
 #include <deque>
 
+#include "core/messages.h"
+
 namespace tw {
 
 namespace {

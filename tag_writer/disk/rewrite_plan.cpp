@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/messages.h"
+
 namespace tw {
 
 std::vector<PlacedPiece> place_pieces(const FileImage& image) {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/messages.h"
 #include "disk/file_image.h"
 
 namespace tw {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/messages.h"
 #include "disk/rewrite_plan.h"
 
 namespace tw {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/messages.h"
+
 namespace tw {
 
 namespace {

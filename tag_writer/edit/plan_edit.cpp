@@ -6,6 +6,7 @@
 #include "containers/mpeg/mpeg_file.h"
 #include "containers/registry.h"
 #include "containers/tag_save.h"
+#include "core/messages.h"
 #include "disk/stacked_image.h"
 #include "generic/ape_mapping.h"
 

@@ -2,61 +2,35 @@
 
 #include <utility>
 
-#include "core/byte_reader.h"
-#include "tags/id3v2/text_encoding.h"
-
 namespace tw {
 
 namespace {
 
 using id3v2::Frame;
 
-constexpr std::uint16_t kFormatFlags = id3v2::frame_flag::grouping | id3v2::frame_flag::compression |
-                                       id3v2::frame_flag::encryption | id3v2::frame_flag::data_length_indicator;
-
-// Text frame body: encoding byte, then the values, separated by terminators.
-std::optional<std::string> decode_text_body(ByteView body) {
-    ByteReader r(body);
-    auto enc_byte = r.u8();
-    if (!enc_byte) return std::nullopt;
-    auto enc = id3v2::text_encoding_from_byte(*enc_byte);
-    if (!enc) return std::nullopt;
-    std::string text = id3v2::read_text_values(r, *enc);
-    while (!text.empty() && text.back() == '\0') text.pop_back();  // a closing terminator is not a value
-    return text;
-}
-
-// TXXX and WXXX: encoding, description, then the value.
-std::optional<std::pair<std::string, std::string>> decode_user_body(ByteView body, bool url) {
-    ByteReader r(body);
-    auto enc_byte = r.u8();
-    if (!enc_byte) return std::nullopt;
-    auto enc = id3v2::text_encoding_from_byte(*enc_byte);
-    if (!enc) return std::nullopt;
-    std::string description = id3v2::read_terminated_text(r, *enc);
-    std::string value = url ? id3v2::read_text_to_end(r, id3v2::TextEncoding::latin1) : id3v2::read_text_values(r, *enc);
-    while (!value.empty() && value.back() == '\0') value.pop_back();
-    return std::pair{std::move(description), std::move(value)};
-}
-
-// The item a frame becomes, or none when it is carried over.
+// The item a frame becomes, or none when it is carried over. The reader
+// typed every body it could read; a raw one stays a frame, but for the
+// rating's POPM, whose plain body is the item.
 std::optional<GenericItem> item_of_frame(const Frame& frame) {
-    const auto* raw = std::get_if<id3v2::RawContent>(&frame.content);
-    if (!raw || (frame.flags & kFormatFlags)) return std::nullopt;
-    if (frame.id == "TXXX" || frame.id == "WXXX") {
-        bool url = frame.id == "WXXX";
-        auto decoded = decode_user_body(raw->body, url);
+    if (const auto* user = std::get_if<id3v2::UserTextContent>(&frame.content)) {
         // Empty and four-byte descriptions stay frames of their own.
-        if (!decoded || decoded->first.empty() || decoded->first.size() == 4) return std::nullopt;
-        ItemValue value = url ? ItemValue{LocatorValue{decoded->second}} : ItemValue{TextValue{decoded->second}};
-        return GenericItem{decoded->first, std::move(value)};
+        if (user->description.empty() || user->description.size() == 4) return std::nullopt;
+        return GenericItem{user->description, TextValue{user->text}};
+    }
+    if (const auto* user = std::get_if<id3v2::UserUrlContent>(&frame.content)) {
+        if (user->description.empty() || user->description.size() == 4) return std::nullopt;
+        return GenericItem{user->description, LocatorValue{user->url}};
     }
     const Id3v2Field* row = kId3v2Fields.find_id(frame.id);
     if (!row) return std::nullopt;
-    if (row->body == Id3v2Field::Body::binary) return GenericItem{row->key, BinaryValue{raw->body}};
-    auto text = decode_text_body(raw->body);
+    if (row->body == Id3v2Field::Body::binary) {
+        const auto* raw = std::get_if<id3v2::RawContent>(&frame.content);
+        if (!raw || !id3v2::body_is_plain(frame.flags)) return std::nullopt;
+        return GenericItem{row->key, BinaryValue{raw->body}};
+    }
+    const auto* text = std::get_if<id3v2::TextContent>(&frame.content);
     if (!text) return std::nullopt;
-    return GenericItem{row->key, TextValue{std::move(*text)}};
+    return GenericItem{row->key, TextValue{text->text}};
 }
 
 std::optional<Frame> frame_of_item(const GenericItem& item) {

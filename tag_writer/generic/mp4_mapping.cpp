@@ -1,30 +1,27 @@
 #include "generic/mp4_mapping.h"
 
-#include <charconv>
 #include <utility>
 
 #include "core/text.h"
+#include "tags/mp4/item_name.h"
 #include "tags/mp4/tempo.h"
 
 namespace tw {
 
 namespace {
 
-using mp4::FourCC;
 using mp4::FreeformIdent;
 using mp4::Item;
 
-constexpr std::string_view kFreeformPrefix = "----:";
-
 // The key text of an item, or none when no key could name it again.
 std::optional<std::string> key_text(const mp4::Identity& identity) {
-    if (const auto* code = std::get_if<FourCC>(&identity)) return latin1_to_utf8(*code);
-    const auto& freeform = std::get<FreeformIdent>(identity);
-    // The mean ends at the first colon of the key, so it cannot hold one.
-    if (freeform.mean.find(':') != std::string::npos || !is_valid_utf8(freeform.mean) ||
-        !is_valid_utf8(freeform.name))
-        return std::nullopt;
-    return std::string(kFreeformPrefix) + freeform.mean + ":" + freeform.name;
+    if (const auto* freeform = std::get_if<FreeformIdent>(&identity)) {
+        // The mean ends at the first colon of the key, so it cannot hold one.
+        if (freeform->mean.find(':') != std::string::npos || !is_valid_utf8(freeform->mean) ||
+            !is_valid_utf8(freeform->name))
+            return std::nullopt;
+    }
+    return mp4::item_name(identity);
 }
 
 // The text of an item whose values are all UTF-8 text, several joined by zero characters.
@@ -63,42 +60,14 @@ std::optional<GenericItem> expressed_as(const Item& item) {
     return GenericItem{kMp4Fields.key_ignoring_case(*key), TextValue{std::move(*text)}};
 }
 
-// The identity a key text names: "----:" mean ":" name, or four characters
-// that Latin-1 can hold.
-std::optional<mp4::Identity> identity_of_text(std::string_view key) {
-    if (key.starts_with(kFreeformPrefix)) {
-        std::string_view rest = key.substr(kFreeformPrefix.size());
-        if (std::size_t colon = rest.find(':'); colon != std::string_view::npos)
-            return FreeformIdent{std::string(rest.substr(0, colon)), std::string(rest.substr(colon + 1))};
-    }
-    FourCC code{};
-    std::size_t pos = 0, count = 0;
-    while (pos < key.size()) {
-        auto c = decode_utf8(key, pos);
-        if (!c || *c > 0xFF || count == code.size()) return std::nullopt;
-        code[count++] = static_cast<std::uint8_t>(*c);
-    }
-    if (count != code.size()) return std::nullopt;
-    return code;
-}
-
 std::optional<mp4::Identity> identity_of_key(const GenericKey& key) {
     auto text = kMp4Fields.name_of(key);
     if (!text) return std::nullopt;
-    return identity_of_text(*text);
-}
-
-// A decimal text that fits an unsigned 32-bit integer.
-std::optional<std::uint32_t> unsigned_text(std::string_view text) {
-    std::uint32_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
+    return mp4::identity_named(*text);
 }
 
 // The item a generic item becomes, or none. "tmpo" takes integers as the MP4
-// road writes them; a value that is no BPM in its range is dropped
-// rather than stored in a form readers take for another number.
+// road writes them (mp4::tempo_value), and none when no value is a BPM it holds.
 std::optional<Item> item_of(const GenericItem& item, mp4::Identity identity) {
     const bool tempo = identity == mp4::Identity{mp4::kTempo};
     Item out{std::move(identity), {}, {}};
@@ -109,8 +78,8 @@ std::optional<Item> item_of(const GenericItem& item, mp4::Identity identity) {
             std::string_view one = rest.substr(0, zero);
             if (!tempo) {
                 out.values.emplace_back(mp4::Utf8Text{std::string(one)});
-            } else if (auto bpm = unsigned_text(one); bpm && *bpm <= mp4::kMaxTempo) {
-                out.values.push_back(mp4::tempo_item(*bpm)->values.front());
+            } else if (auto bpm = mp4::tempo_value(one)) {
+                out.values.push_back(std::move(*bpm));
             }
             if (zero == std::string_view::npos) break;
             rest.remove_prefix(zero + 1);

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "core/bytes.h"
-#include "core/messages.h"
 #include "core/result.h"
 
 namespace tw {
@@ -31,11 +30,5 @@ Result<Bytes> render_flac_picture(const FlacPicture& picture);
 // A picture for bare image data (the old COVERART field): the MIME type given,
 // or guessed from the data; size and depth read from PNG and JPEG headers.
 FlacPicture picture_from_image(Bytes data, std::string mime);
-
-// Standard base64 (RFC 4648 alphabet, "=" padding).
-std::string base64_encode(ByteView bytes);
-// Accepts the padding or its absence and skips line breaks; anything else
-// outside the alphabet gives nullopt.
-std::optional<Bytes> base64_decode(std::string_view text);
 
 }  // namespace tw

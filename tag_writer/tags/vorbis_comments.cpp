@@ -4,10 +4,11 @@
 #include <limits>
 #include <optional>
 
+#include "core/base64.h"
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
+#include "core/messages.h"
 #include "core/text.h"
-#include "removal_pass.h"
 #include "tags/flac_picture.h"
 
 namespace tw {
@@ -138,7 +139,7 @@ std::string vendor_of_body(ByteView body) {
 }
 
 void remove_fields_named(VorbisComments& block, std::string_view name) {
-    removal_pass(block.fields, [&](const VorbisField& f) { return equals_ignoring_ascii_case(f.name, name); });
+    std::erase_if(block.fields, [&](const VorbisField& f) { return equals_ignoring_ascii_case(f.name, name); });
 }
 
 void put_field(VorbisComments& block, std::string name, std::string value) {

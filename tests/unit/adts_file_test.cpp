@@ -15,8 +15,6 @@
 #include "support/id3v1_bytes.h"
 #include "support/id3v2_bytes.h"
 #include "tags/id3v1.h"
-#include "tags/id3v2/header.h"
-#include "tags/id3v2/writer.h"
 
 namespace tw {
 namespace {
@@ -116,14 +114,17 @@ TEST(AdtsSave, EditsTheEncodersStreamAndKeepsItsFrames) {
     tag.add_text(NamedKey::integer_bpm, "128");
     const Bytes saved = *save(original, file);
 
-    // The encoder's tag has room for the new frame: the stream keeps its offset.
-    const std::size_t old_tag_size = 10 + id3v2::decode_synchsafe(load_be32(ByteView(original).subspan(6)));
-    const Bytes new_tag = *id3v2::render_tag_into(generic_to_id3v2(tag), old_tag_size);
+    // The encoder's tag (79 bytes: TIT2 "Adts Title" and TCON "Pop", each
+    // with a closing terminator, then padding) has room for the new frame, so
+    // the stream keeps its offset: the items are written again in UTF-8
+    // without terminators, TBPM after them, and the padding fills the rest.
+    const std::size_t old_tag_size = 79;
+    ASSERT_EQ(Bytes(original.begin(), original.begin() + 10), id3v2_header(4, 0, old_tag_size - 10));
+    const Bytes new_tag = id3v24_tag({frame24("TIT2", text_body("Adts Title")), frame24("TCON", text_body("Pop")),
+                                      frame24("TBPM", text_body("128"))},
+                                     20);
     ASSERT_EQ(new_tag.size(), old_tag_size);
-    ASSERT_EQ(saved.size(), original.size());
-    EXPECT_TRUE(std::equal(new_tag.begin(), new_tag.end(), saved.begin()));
-    EXPECT_TRUE(std::equal(original.begin() + static_cast<std::ptrdiff_t>(old_tag_size), original.end(),
-                           saved.begin() + static_cast<std::ptrdiff_t>(new_tag.size())));
+    EXPECT_EQ(saved, new_tag + Bytes(original.begin() + static_cast<std::ptrdiff_t>(old_tag_size), original.end()));
     auto again = *read(saved);
     EXPECT_EQ(again.tags[0].items(), tag.items());
     EXPECT_EQ(again.tags[1].items(), file.tags[1].items());

@@ -6,6 +6,7 @@
 #include "containers/content_check.h"
 #include "containers/tag_save.h"
 #include "core/byte_writer.h"
+#include "core/messages.h"
 #include "disk/file_image.h"
 #include "edit/plan_edit.h"
 #include "support/ape_bytes.h"

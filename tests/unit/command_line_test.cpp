@@ -50,6 +50,36 @@ TEST(Commands, CheckArgumentsInOrderBeforeOpeningTheTrack) {
     }
 }
 
+// A track that cannot be opened: the roads that make sure they can write
+// before they read (MPEG for set-rating and set-tags, MP4 for every edit)
+// name the track; the others, and get, print the system's error alone. The
+// README and the manual page state this as part of the interface.
+TEST(Commands, AnOpenFailureNamesTheTrackOnTheRoadsThatOpenForWritingFirst) {
+    const std::string bare = "No such file or directory (os error 2)";
+    struct Case {
+        const char* command;
+        const char* extension;
+        bool named;
+    };
+    const std::vector<Case> cases = {
+        {"set-bpm", "mp3", false},  {"set-rating", "mp3", true},  {"set-genre", "mp3", false},
+        {"set-tags", "mp3", true},  {"get", "mp3", false},        {"set-bpm", "m4a", true},
+        {"set-rating", "m4a", true}, {"set-genre", "m4a", true},  {"set-tags", "m4a", true},
+        {"get", "m4a", false},      {"set-bpm", "flac", false},   {"set-tags", "flac", false},
+        {"set-rating", "wav", false}, {"set-tags", "ape", false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = std::string("/nonexistent/dir/a.") + c.extension;
+        const bool takes_value = std::string_view(c.command) != "get";
+        std::vector<const char*> argv{"w", c.command, path.c_str()};
+        if (takes_value) argv.push_back("3");
+        auto result = run_command(Arguments(argv));
+        ASSERT_FALSE(result) << c.command << " " << path;
+        EXPECT_EQ(result.error().render(), c.named ? "Unable to open " + path + " for writing: " + bare : bare)
+            << c.command << " " << path;
+    }
+}
+
 // --help, -h and --version answer only when they are the whole command line;
 // with anything after them, or spelt otherwise, the run is an ordinary command.
 TEST(HelpAndVersion, OnlyAsTheOnlyArgument) {

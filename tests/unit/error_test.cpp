@@ -5,6 +5,7 @@
 
 #include "core/byte_reader.h"
 #include "core/error.h"
+#include "core/messages.h"
 #include "disk/rewrite_plan.h"
 
 namespace tw {

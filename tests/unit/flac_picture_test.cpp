@@ -1,9 +1,10 @@
-// The FLAC picture structure (also carried in Vorbis comments), the picture
-// made for bare image data, and base64.
+// The FLAC picture structure (also carried in Vorbis comments) and the picture
+// made for bare image data.
 #include <gtest/gtest.h>
 
 #include <tuple>
 
+#include "core/messages.h"
 #include "support/flac_bytes.h"
 #include "tags/flac_picture.h"
 
@@ -28,22 +29,6 @@ TEST(FlacPictureStructure, RoundTripsAndRejectsTruncation) {
     EXPECT_EQ(std::tuple(p.width, p.height, p.depth), std::tuple(30u, 20u, 24u));
     auto q = picture_from_image(B("??"), "");
     EXPECT_EQ(std::tuple(q.mime, q.width, q.height), std::tuple(std::string(), 0u, 0u));
-}
-
-TEST(Base64, StandardAlphabetWithPadding) {
-    struct Case {
-        const char* plain;
-        const char* encoded;
-    };
-    for (const Case& c : {Case{"", ""}, Case{"f", "Zg=="}, Case{"fo", "Zm8="}, Case{"foo", "Zm9v"},
-                          Case{"foob", "Zm9vYg=="}, Case{"fooba", "Zm9vYmE="}, Case{"foobar", "Zm9vYmFy"}}) {
-        EXPECT_EQ(base64_encode(B(c.plain)), c.encoded);
-        EXPECT_EQ(base64_decode(c.encoded), B(c.plain));
-    }
-    EXPECT_EQ(base64_encode(Bytes{0xFB, 0xFF}), "+/8=");
-    EXPECT_EQ(base64_decode("Zm9v\r\nYmFy"), B("foobar"));
-    EXPECT_EQ(base64_decode("Zm8"), B("fo"));  // padding left off
-    for (const char* bad : {"Zm9v!", "Z", "Zg=a", "Zg===", "Z==="}) EXPECT_FALSE(base64_decode(bad)) << bad;
 }
 
 }  // namespace

@@ -8,14 +8,15 @@
 #include "containers/mpeg/mpeg_file.h"
 #include "containers/tag_save.h"
 #include "core/byte_reader.h"
+#include "core/messages.h"
 #include "disk/file_image.h"
 #include "edit/plan_edit.h"
 #include "generic/id3v2_mapping.h"
-#include "removal_pass.h"
 #include "support/ape_bytes.h"
 #include "support/id3v1_bytes.h"
 #include "tags/ape_tag.h"
 #include "tags/id3v1.h"
+#include "tags/id3v2/typed_body.h"
 #include "tags/id3v2/writer.h"
 
 namespace tw {
@@ -31,8 +32,11 @@ Bytes id3v2_tag(std::vector<id3v2::Frame> frames) {
     t.frames = std::move(frames);
     return *id3v2::render_tag(t, 16);
 }
-id3v2::Frame raw(std::string id, std::string_view body) {
-    return id3v2::Frame{std::move(id), 0, id3v2::RawContent{B(body)}};
+// A frame of this body as the reader gives it (typed where it has a kind).
+id3v2::Frame as_read(std::string id, std::string_view body) {
+    id3v2::Frame frame{std::move(id), 0, id3v2::RawContent{B(body)}};
+    id3v2::read_typed_body(frame);
+    return frame;
 }
 std::string text_body(std::string_view s) { return std::string("\x03", 1) + std::string(s); }
 
@@ -117,25 +121,12 @@ TEST(FileImage, SplicesOverKeptRangesAndReadsThrough) {
     EXPECT_FALSE(image.splice(8, 5, {}));  // past the end
 }
 
-// Survivors keep their order, so that two values of one field never swap.
-TEST(RemovalPass, DropsMatchesAndKeepsTheOrderOfTheRest) {
-    struct Case {
-        std::string list;
-        std::string left;
-    };
-    for (const auto& c : std::vector<Case>{{"AxBxC", "ABC"}, {"ABxC", "ABC"}, {"AxBx", "AB"}, {"xxAB", "AB"}, {"AB", "AB"}, {"xx", ""}}) {
-        std::vector<char> v(c.list.begin(), c.list.end());
-        removal_pass(v, [](char ch) { return ch == 'x'; });
-        EXPECT_EQ(std::string(v.begin(), v.end()), c.left) << c.list;
-    }
-}
-
 TEST(GenericId3v2, ExpressesManagedFramesAndCarriesTheRestInOrder) {
     id3v2::Tag t;
-    t.frames = {raw("APIC", "picture"), raw("TCON", text_body("Rock")), raw("PRIV", "p"),
-                raw("TXXX", text_body(std::string("RATING\0x", 8))), raw("TRCK", text_body("3")),
-                raw("TXXX", text_body(std::string("TAGS\0kept", 9))), raw("TXXX", text_body(std::string("\0empty", 6))),
-                raw("POPM", std::string("a@b\0\x33\0\0\0\0", 9)), raw("TBPM", text_body("120"))};
+    t.frames = {as_read("APIC", "picture"), as_read("TCON", text_body("Rock")), as_read("PRIV", "p"),
+                as_read("TXXX", text_body(std::string("RATING\0x", 8))), as_read("TRCK", text_body("3")),
+                as_read("TXXX", text_body(std::string("TAGS\0kept", 9))), as_read("TXXX", text_body(std::string("\0empty", 6))),
+                as_read("POPM", std::string("a@b\0\x33\0\0\0\0", 9)), as_read("TBPM", text_body("120"))};
     GenericTag g = id3v2_to_generic(t);
     ASSERT_EQ(g.items().size(), 4u);
     EXPECT_EQ(g.items()[0], (GenericItem{NamedKey::genre, TextValue{"Rock"}}));
@@ -166,12 +157,12 @@ TEST(GenericId3v2, EveryValueOfAnItemIsDecodedOnItsOwn) {
         GenericItem item;
     };
     const std::vector<Case> cases = {
-        {"UTF-16 text", raw("TPE1", "\x01" + one_two_le), {NamedKey::artist, TextValue{std::string("one\0two", 7)}}},
-        {"UTF-16 text, big-endian marks", raw("TPE1", "\x01" + one_two_be), {NamedKey::artist, TextValue{std::string("one\0two", 7)}}},
-        {"UTF-16 user text", raw("TXXX", "\x01" + le + std::string("M\0o\0o\0d\0s\0", 10) + z + one_two_le),
+        {"UTF-16 text", as_read("TPE1", "\x01" + one_two_le), {NamedKey::artist, TextValue{std::string("one\0two", 7)}}},
+        {"UTF-16 text, big-endian marks", as_read("TPE1", "\x01" + one_two_be), {NamedKey::artist, TextValue{std::string("one\0two", 7)}}},
+        {"UTF-16 user text", as_read("TXXX", "\x01" + le + std::string("M\0o\0o\0d\0s\0", 10) + z + one_two_le),
          {std::string("Moods"), TextValue{std::string("one\0two", 7)}}},
-        {"Latin-1 text, padded", raw("TALB", std::string("\0a\0b\0\0", 6)), {NamedKey::album, TextValue{std::string("a\0b", 3)}}},
-        {"UTF-8 user text", raw("TXXX", std::string("\x03Moods\0x\0y\0", 10)), {std::string("Moods"), TextValue{std::string("x\0y", 3)}}},
+        {"Latin-1 text, padded", as_read("TALB", std::string("\0a\0b\0\0", 6)), {NamedKey::album, TextValue{std::string("a\0b", 3)}}},
+        {"UTF-8 user text", as_read("TXXX", std::string("\x03Moods\0x\0y\0", 10)), {std::string("Moods"), TextValue{std::string("x\0y", 3)}}},
     };
     for (const auto& c : cases) {
         id3v2::Tag t;
@@ -276,7 +267,7 @@ TEST(GenericSave, TheId3v1RecordBesideTheEditedTagFollowsTheGenre) {
     };
     const std::vector<Case> cases = {{"Jazz", 8},     {"Rock ’n’ Roll", 78}, {"jazz", 255},
                                      {"17", 255},     {"Deep House", 255},   {std::nullopt, 255}};
-    for (const Bytes& front : {id3v2_tag({raw("TCON", text_body("Rock"))}), Bytes{}}) {
+    for (const Bytes& front : {id3v2_tag({as_read("TCON", text_body("Rock"))}), Bytes{}}) {
         // With the ID3v2 tag, that is the edited one; without, a new ID3v2 tag.
         const Bytes file = front + mpeg_audio() + ape + v1;
         for (const auto& c : cases) {
@@ -298,7 +289,7 @@ TEST(GenericSave, MpegFileKeepsWhatWasNotEdited) {
     const Bytes ape = ape_tag({ApeItem{"Genre", ApeItem::Kind::text, false, B("Ape genre")},
                                ApeItem{"Cover", ApeItem::Kind::binary, false, Bytes{1, 2, 3}}});
     const Bytes v1 = id3v1_record("V1", 17);
-    const Bytes file = id3v2_tag({raw("TCON", text_body("Rock")), raw("PRIV", "p")}) + mpeg_audio() + ape + v1;
+    const Bytes file = id3v2_tag({as_read("TCON", text_body("Rock")), as_read("PRIV", "p")}) + mpeg_audio() + ape + v1;
     MemorySource source(file);
     EditRequest request;
     request.generic = [](TaggedFile& tagged, const RoadRow&) {
@@ -318,7 +309,7 @@ TEST(GenericSave, MpegFileKeepsWhatWasNotEdited) {
     auto leading = read_leading_id3v2(MemorySource(out));
     ASSERT_TRUE(leading && *leading);
     EXPECT_EQ((*leading)->tag.tag.frames.size(), 2u);
-    EXPECT_EQ(std::get<id3v2::RawContent>((*leading)->tag.tag.frames[0].content).body, B(text_body("Deep House")));
+    EXPECT_EQ(*id3v2::render_frame_body((*leading)->tag.tag.frames[0]), B(text_body("Deep House")));
 
     // The audio and the end tags stayed kept ranges of the old file.
     std::uint64_t kept = 0;
@@ -360,10 +351,10 @@ TEST(EndTags, AnApeTagHeaderIsNotAnId3v1Record) {
 
 TEST(GenericSave, RefusesTagsTheContainerCannotHold) {
     const Bytes flac = B("fLaC") + Bytes(40, 0);
-    MemorySource with_frames(id3v2_tag({raw("TIT2", text_body("t"))}) + flac);
+    MemorySource with_frames(id3v2_tag({as_read("TIT2", text_body("t"))}) + flac);
     FileImage image(with_frames);
     id3v2::Tag t;
-    t.frames.push_back(raw("TIT2", text_body("t")));
+    t.frames.push_back(as_read("TIT2", text_body("t")));
     EXPECT_EQ(write_id3v2(image, t).error().message, kFormatNotSupported);
     EXPECT_TRUE(image.unchanged());
     // Without frames the leading tag is removed.
@@ -379,7 +370,7 @@ TEST(GenericSave, RefusesTagsTheContainerCannotHold) {
 }
 
 TEST(MpegFile, NeedsAFrameWithin1024BytesAfterTheTags) {
-    const Bytes tag = id3v2_tag({raw("TIT2", text_body("t"))});
+    const Bytes tag = id3v2_tag({as_read("TIT2", text_body("t"))});
     EXPECT_TRUE(read_mpeg_file(MemorySource(tag + Bytes(1024, 0) + mpeg_audio())));
     EXPECT_EQ(read_mpeg_file(MemorySource(tag + Bytes(1025, 0) + mpeg_audio())).error().message,
               "Mpeg: File contains no frames");

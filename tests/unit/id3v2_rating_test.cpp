@@ -5,6 +5,7 @@
 #include "commands/id3v2_rating.h"
 #include "support/bytes.h"
 #include "tags/id3v2/popularimeter.h"
+#include "tags/id3v2/typed_body.h"
 #include "tags/id3v2/writer.h"
 
 namespace tw {
@@ -20,8 +21,11 @@ Frame popm(std::string_view owner, std::uint8_t rating, const Bytes& counter, st
            const Bytes& prefix = {}) {
     return Frame{"POPM", flags, RawContent{prefix + B(owner) + Bytes{0, rating} + counter}};
 }
+// A TXXX frame as the reader gives it.
 Frame txxx(std::string_view description, std::string_view value) {
-    return Frame{"TXXX", 0, RawContent{Bytes{3} + B(description) + Bytes{0} + B(value)}};
+    Frame frame{"TXXX", 0, RawContent{Bytes{3} + B(description) + Bytes{0} + B(value)}};
+    id3v2::read_typed_body(frame);
+    return frame;
 }
 Frame tit2() { return Frame{"TIT2", 0, RawContent{Bytes{3} + B("t")}}; }
 

@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <tuple>
 
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
+#include "core/messages.h"
 #include "support/id3v2_bytes.h"
 #include "tags/id3v2/reader.h"
 #include "tags/id3v2/text_encoding.h"
+#include "tags/id3v2/typed_body.h"
 #include "tags/id3v2/writer.h"
 
 namespace tw::id3v2 {
@@ -17,7 +20,8 @@ namespace {
 
 using namespace tw::testing;
 
-const Bytes& body_of(const Frame& f) { return std::get<RawContent>(f.content).body; }
+// The body a frame is written with: as read, for a frame read and not edited.
+Bytes body_of(const Frame& f) { return *render_frame_body(f); }
 
 std::vector<std::string> ids(const Tag& t) {
     std::vector<std::string> out;
@@ -236,6 +240,55 @@ TEST(Id3v2Read, AnExtendedHeaderFlagWithoutTheHeaderIsIgnoredWhenFramesFollow) {
               kInvalidSize);
 }
 
+// Text-bearing frames are read once into the contents the writer renders,
+// and written back with the very bytes read (here UTF-16 with big-endian
+// marks and closing terminators, which this program never writes itself).
+TEST(Id3v2Read, TypesTextFramesAndWritesThemBackAsRead) {
+    const Bytes be_mark{0xFE, 0xFF}, z{0, 0};
+    const Bytes user = Bytes{1} + be_mark + Bytes{0, 'B', 0, 'P', 0, 'M'} + z + be_mark + Bytes{0, '9', 0, '8'} + z;
+    const Bytes title = Bytes{0} + B("caf\xE9") + Bytes{0, 0};
+    const Bytes url = Bytes{0} + B("home") + Bytes{0} + B("http://x/");
+    const Bytes frames = frame23("TXXX", user) + frame23("TIT2", title) + frame23("WXXX", url);
+    auto read = parse_tag(id3v2_tag(3, 0, frames));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->tag.frames.size(), 3u);
+    const auto& [txxx, tit2, wxxx] = std::tie(read->tag.frames[0], read->tag.frames[1], read->tag.frames[2]);
+    EXPECT_EQ(std::get<UserTextContent>(txxx.content).description, "BPM");
+    EXPECT_EQ(user_frame_value(txxx), "98");
+    EXPECT_EQ(std::get<TextContent>(tit2.content).text, "caf\xC3\xA9");
+    EXPECT_EQ(std::get<UserUrlContent>(wxxx.content).url, "http://x/");
+    // TIT2 lost its padding terminator on reading (ID3v2.3 tidying); the others are kept whole.
+    EXPECT_EQ(body_of(txxx), user);
+    EXPECT_EQ(body_of(tit2), Bytes{0} + B("caf\xE9") + Bytes{0});
+    EXPECT_EQ(body_of(wxxx), url);
+}
+
+// One rule for every version (flags are upgraded to ID3v2.4's first): a body
+// behind a group byte, compression or encryption, or with a data length
+// indicator left because it is too short to hold one, is not read; the frame
+// stays raw and is no user text of any description.
+TEST(Id3v2Read, OnlyPlainBodiesAreRead) {
+    struct Case {
+        const char* name;
+        Bytes tag;
+    };
+    const std::vector<Case> cases = {
+        {"2.4 grouped", id3v2_tag(4, 0, frame24("TXXX", Bytes{7} + user_text_body("AB", "x"), frame_flag::grouping))},
+        {"2.4 encrypted", id3v2_tag(4, 0, frame24("TXXX", Bytes{1} + user_text_body("AB", "x"), frame_flag::encryption))},
+        {"2.4 length indicator too short", id3v2_tag(4, 0, frame24("TXXX", B("\x03" "AB"), frame_flag::data_length_indicator))},
+        {"2.3 compressed", id3v2_tag(3, 0, frame23("TXXX", be32(9) + user_text_body("AB", "x"), 0x0080))},
+        {"2.3 grouped", id3v2_tag(3, 0, frame23("TXXX", Bytes{7} + user_text_body("AB", "x"), 0x0020))},
+    };
+    for (const Case& c : cases) {
+        auto read = parse_tag(c.tag);
+        ASSERT_TRUE(read) << c.name;
+        ASSERT_EQ(read->tag.frames.size(), 1u) << c.name;
+        const Frame& f = read->tag.frames[0];
+        EXPECT_TRUE(std::holds_alternative<RawContent>(f.content)) << c.name;
+        EXPECT_EQ(user_frame_description(f), std::nullopt) << c.name;
+    }
+}
+
 TEST(Id3v2Read, LaterUserTextReplacesEarlierOfTheSameDescription) {
     auto read = parse_tag(id3v2_tag(4, 0, frame24("TXXX", user_text_body("RATING", "51")) + frame24("TIT2", text_body("t")) +
                                         frame24("TXXX", user_text_body("rating", "x")) +
@@ -379,6 +432,7 @@ TEST(Id3v2Text, EncodesAndDecodesEveryEncoding) {
         Bytes with_desc = Bytes{static_cast<std::uint8_t>(c.encoding)} + c.bytes;
         append_terminator(with_desc, c.encoding);
         Frame f{"TXXX", 0, RawContent{with_desc + c.bytes}};
+        read_typed_body(f);
         EXPECT_EQ(user_frame_description(f), value);
     }
 }

@@ -2,6 +2,8 @@
 // through it keeps every other item as read.
 #include <gtest/gtest.h>
 
+#include "commands/commands.h"
+#include "edit/road_table.h"
 #include "generic/mp4_mapping.h"
 
 namespace tw {
@@ -47,19 +49,15 @@ TEST(Mp4Mapping, TextItemsBecomeGenericItemsAndTheRestIsCarried) {
 }
 
 TEST(Mp4Mapping, GenericEditsKeepCarriedItemsInPlace) {
-    // What set-bpm does on the generic road: both BPM items go, the others
-    // stay where they were, each byte as read.
+    // set-bpm on the generic road: both BPM items go, the others stay where
+    // they were, each byte as read.
     const Item one_byte_tempo{fourcc("tmpo"), {mp4::SignedInt{90, 1}}, {}};
     mp4::ItemList read = kRead;
     read.items.push_back(one_byte_tempo);
-    GenericTag tag = mp4_to_generic(read);
-    tag.remove(NamedKey::bpm);
-    tag.remove(NamedKey::integer_bpm);
-    tag.remove(std::string("BPM"));
-    tag.remove(std::string("----:com.apple.iTunes:BPM"));
-    ASSERT_TRUE(tag.add_text(NamedKey::integer_bpm, "90"));
-    ASSERT_TRUE(tag.add_text(NamedKey::bpm, "90"));
-    EXPECT_EQ(generic_to_mp4(tag).items,
+    TaggedFile file{TagFormat::mp4_ilst, {mp4_to_generic(read)}};
+    bpm_edit(90).generic(file, RoadRow{"m4a", Road::generic, Container::mp4});
+    ASSERT_EQ(file.tags.size(), 1u);
+    EXPECT_EQ(generic_to_mp4(file.tags[0]).items,
               (std::vector<Item>{kTitle, kArtists, kMood, kColonMean, kComposer, kCover, kKeywords, kRate, kOdd,
                                  Item{fourcc("tmpo"), {mp4::SignedInt{90, 2}}, {}},
                                  text(mp4::mp4_freeform_ident("BPM"), "90")}));

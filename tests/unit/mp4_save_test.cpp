@@ -8,6 +8,7 @@
 #include "containers/mp4/mp4_file.h"
 #include "containers/mp4/mp4_writer.h"
 #include "core/byte_writer.h"
+#include "core/messages.h"
 #include "disk/file_image.h"
 #include "disk/rewrite_route.h"
 #include "rewrite_test_io.h"

@@ -14,6 +14,7 @@
 #include "containers/ogg/ogg_writer.h"
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
+#include "core/messages.h"
 #include "disk/file_image.h"
 #include "disk/rewrite_patch.h"
 #include "disk/rewrite_plan.h"

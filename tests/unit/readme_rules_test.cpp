@@ -87,12 +87,10 @@ CellNames names_in(const std::string& cell) {
 }
 
 // A rule's name as the README writes it: "iTunes:X" for the freeform name,
-// "©gen" for the code whose first byte is 0xA9 (Latin-1), "TXXX:X" for an
-// ID3v2 user text.
+// "TXXX:X" for an ID3v2 user text; codes are spelled alike ("©gen" in UTF-8).
 std::string readme_name(std::string_view name, bool user_text) {
     std::string out;
     if (name.starts_with("----:com.apple.iTunes:")) out = "iTunes:" + std::string(name.substr(22));
-    else if (!name.empty() && static_cast<unsigned char>(name[0]) == 0xA9) out = "\xC2\xA9" + std::string(name.substr(1));
     else out = std::string(name);
     return user_text ? "TXXX:" + out : out;
 }
@@ -237,7 +235,6 @@ TEST(ReadmeTable, ACellThatDisagreesWithItsRuleIsCaught) {
     EXPECT_EQ(names.put, (std::vector<std::string>{"TAGS", "x"}));
     EXPECT_EQ(names.cleared, (std::vector<std::string>{"TAG", "KEYWORDS"}));
     EXPECT_NE(names.put, readme_names(set_tags_rules().mp4_items->put, false));
-    EXPECT_EQ(readme_name("\xA9gen", false), "\xC2\xA9gen");
     EXPECT_EQ(readme_name("----:com.apple.iTunes:TAGS", true), "TXXX:iTunes:TAGS");
 }
 

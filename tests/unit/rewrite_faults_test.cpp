@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "core/messages.h"
 #include "disk/journal.h"
 #include "disk/rewrite_route.h"
 #include "rewrite_test_io.h"

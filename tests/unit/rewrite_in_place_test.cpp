@@ -15,20 +15,30 @@ namespace {
 using namespace tw::testing;
 
 // A random sequence of edits: tags inserted, removed and replaced anywhere,
-// and now and then a derived range.
-Result<void> random_edits(FileImage& image, std::mt19937& random, std::uint64_t old_size) {
+// and now and then a derived range. Each edit is made on the image and, as
+// plain vector operations, on `model`, which starts as the old file's bytes:
+// the model is what the file must hold afterwards.
+Result<void> random_edits(FileImage& image, Bytes& model, std::mt19937& random) {
+    const Bytes old = model;
+    const std::uint64_t old_size = old.size();
     const int edits = 1 + static_cast<int>(random() % 4);
     for (int e = 0; e < edits; ++e) {
-        const std::uint64_t size = image.size();
+        const std::uint64_t size = model.size();
         const std::uint64_t at = size == 0 ? 0 : random() % (size + 1);
         const std::uint64_t remove = at == size ? 0 : random() % std::min<std::uint64_t>(size - at + 1, 3000);
+        Bytes inserted;
         if (random() % 5 == 0 && old_size > 10) {
             const std::uint64_t from = random() % (old_size / 2);
             const std::uint64_t length = 1 + random() % (old_size - from - 1);
             TW_CHECK(image.splice_derived(at, remove, std::make_shared<XoredRange>(from, length, 0x5A)));
+            for (std::uint64_t i = 0; i < length; ++i) inserted.push_back(static_cast<std::uint8_t>(old[from + i] ^ 0x5A));
         } else {
-            TW_CHECK(image.splice(at, remove, pattern_bytes(random() % 5000, static_cast<std::uint32_t>(random()))));
+            inserted = pattern_bytes(random() % 5000, static_cast<std::uint32_t>(random()));
+            TW_CHECK(image.splice(at, remove, inserted));
         }
+        const auto begin = model.begin() + static_cast<std::ptrdiff_t>(at);
+        model.erase(begin, begin + static_cast<std::ptrdiff_t>(remove));
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), inserted.begin(), inserted.end());
     }
     return {};
 }
@@ -41,12 +51,12 @@ TEST(RewriteInPlace, EveryPlanComesOutByteForByteWithAnyChunkSize) {
         SCOPED_TRACE("round " + std::to_string(round) + ", chunk " + std::to_string(chunk));
         ScratchFolder folder;
         const std::string path = folder.file("a.mp3");
-        write_file(path, pattern_bytes(old_size, static_cast<std::uint32_t>(round)));
+        Bytes expected = pattern_bytes(old_size, static_cast<std::uint32_t>(round));
+        write_file(path, expected);
         const auto inode = inode_of(path);
         auto track = FileSource::open(path, FileSource::Mode::read_write).value();
         FileImage image(track);
-        ASSERT_TRUE(random_edits(image, random, old_size));
-        const Bytes expected = image.read_at(0, static_cast<std::size_t>(image.size())).value();
+        ASSERT_TRUE(random_edits(image, expected, random));
         TestIo io;
         auto route = commit_image_with(image, track, io, RewriteOptions{chunk, true});
         ASSERT_TRUE(route.has_value()) << route.error().render();

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "commands/commands.h"
+#include "core/messages.h"
 #include "disk/stacked_image.h"
 #include "edit/plan_edit.h"
 

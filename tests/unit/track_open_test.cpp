@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "core/messages.h"
 #include "disk/rewrite.h"
 #include "rewrite_test_io.h"
 

@@ -2,8 +2,10 @@
 // fields among them.
 #include <gtest/gtest.h>
 
+#include "core/base64.h"
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
+#include "core/messages.h"
 #include "generic/vorbis_mapping.h"
 #include "support/flac_bytes.h"
 #include "support/vorbis_bytes.h"

@@ -1,6 +1,7 @@
 #include "containers/end_tags/end_tags.h"
 
 #include "core/byte_reader.h"
+#include "core/messages.h"
 #include "tags/ape_tag.h"
 #include "tags/id3v1.h"
 

@@ -1,6 +1,8 @@
 #include "containers/end_tags/end_tags_writer.h"
 
 #include "containers/end_tags/end_tags.h"
+#include "core/byte_reader.h"
+#include "core/messages.h"
 #include "tags/ape_tag.h"
 
 namespace tw {

@@ -6,6 +6,7 @@
 #include "containers/flac/flac_file.h"
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
+#include "core/messages.h"
 
 namespace tw {
 

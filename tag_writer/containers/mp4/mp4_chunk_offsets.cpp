@@ -5,6 +5,7 @@
 
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
+#include "core/messages.h"
 #include "tags/mp4/atom.h"
 
 namespace tw {

@@ -1,6 +1,7 @@
 #include "containers/ogg/ogg_packets.h"
 
 #include "core/byte_reader.h"
+#include "core/messages.h"
 
 namespace tw::ogg {
 

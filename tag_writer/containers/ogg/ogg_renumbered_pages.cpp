@@ -7,6 +7,7 @@
 #include "containers/ogg/ogg_page.h"
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
+#include "core/messages.h"
 
 namespace tw::ogg {
 

@@ -6,6 +6,7 @@
 #include "containers/ogg/ogg_header_pages.h"
 #include "containers/ogg/ogg_renumbered_pages.h"
 #include "core/byte_reader.h"
+#include "core/messages.h"
 
 namespace tw {
 

@@ -6,6 +6,7 @@
 #include "containers/riff/riff_file.h"
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
+#include "core/messages.h"
 #include "generic/aiff_text_mapping.h"
 #include "generic/riff_info_mapping.h"
 #include "tags/id3v2/header.h"

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/byte_reader.h"
-#include "tags/id3v2/text_encoding.h"
 
 namespace tw::id3v2 {
 
@@ -17,9 +15,6 @@ bool all_digits(std::string_view s) {
 }
 
 int number(std::string_view two_digits) { return (two_digits[0] - '0') * 10 + (two_digits[1] - '0'); }
-
-// The first value of a text frame, when its body can be read.
-std::optional<std::string> first_value(const Frame& frame) { return first_raw_text(frame); }
 
 bool valid_year(std::string_view s) { return s.size() == 4 && all_digits(s); }
 
@@ -52,12 +47,8 @@ std::vector<Frame>::iterator find_id(std::vector<Frame>& frames, std::string_vie
     return std::find_if(frames.begin(), frames.end(), [&](const Frame& f) { return f.id == id; });
 }
 
-// A Latin-1 text body: the timestamp is plain ASCII.
-Bytes timestamp_body(std::string_view timestamp) {
-    Bytes body = to_bytes(timestamp);
-    body.insert(body.begin(), static_cast<std::uint8_t>(TextEncoding::latin1));
-    return body;
-}
+// Latin-1 text: the timestamp is plain ASCII.
+TextContent timestamp_text(std::string timestamp) { return TextContent{TextEncoding::latin1, std::move(timestamp)}; }
 
 }  // namespace
 
@@ -69,17 +60,17 @@ void upgrade_v23_dates(std::vector<Frame>& frames) {
     std::vector<std::string_view> merged;
 
     if (year != frames.end()) {
-        auto year_text = first_value(*year);
+        auto year_text = first_text_value(*year);
         if (year_text && valid_year(*year_text)) {
             year->id = "TDRC";  // kept as read when nothing joins it
             timestamp = *year_text;
             auto date = find_id(frames, "TDAT");
-            auto date_text = date != frames.end() ? first_value(*date) : std::nullopt;
+            auto date_text = date != frames.end() ? first_text_value(*date) : std::nullopt;
             if (date_text && valid_day_month(*date_text)) {
                 *timestamp += "-" + date_text->substr(2, 2) + "-" + date_text->substr(0, 2);
                 merged.push_back("TDAT");
                 auto time = find_id(frames, "TIME");
-                auto time_text = time != frames.end() ? first_value(*time) : std::nullopt;
+                auto time_text = time != frames.end() ? first_text_value(*time) : std::nullopt;
                 if (time_text && valid_hour_minute(*time_text)) {
                     *timestamp += "T" + time_text->substr(0, 2) + ":" + time_text->substr(2, 2);
                     merged.push_back("TIME");
@@ -90,11 +81,11 @@ void upgrade_v23_dates(std::vector<Frame>& frames) {
     }
 
     auto dates = find_id(frames, "TRDA");
-    auto dates_text = dates != frames.end() ? first_value(*dates) : std::nullopt;
+    auto dates_text = dates != frames.end() ? first_text_value(*dates) : std::nullopt;
     if (dates_text && valid_timestamp(*dates_text) && (year == frames.end() || timestamp)) {
         if (!timestamp) {
             // No year frame: the recording dates alone give the timestamp.
-            Frame tdrc{"TDRC", dates->flags, RawContent{timestamp_body(*dates_text)}};
+            Frame tdrc{"TDRC", dates->flags, timestamp_text(*dates_text)};
             *dates = std::move(tdrc);
             return;
         }
@@ -107,7 +98,10 @@ void upgrade_v23_dates(std::vector<Frame>& frames) {
         }
     }
 
-    if (rebuilt) std::get<RawContent>(year->content).body = timestamp_body(*timestamp);
+    if (rebuilt) {
+        year->content = timestamp_text(*timestamp);
+        year->body_as_read.reset();
+    }
     for (std::string_view id : merged) frames.erase(find_id(frames, id));
 }
 

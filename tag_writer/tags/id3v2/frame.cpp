@@ -1,8 +1,5 @@
 #include "tags/id3v2/frame.h"
 
-#include "core/byte_reader.h"
-#include "tags/id3v2/text_encoding.h"
-
 namespace tw::id3v2 {
 
 bool is_valid_frame_id(std::string_view id) {
@@ -24,40 +21,27 @@ std::string_view content_kind_name(const FrameContent& content) {
     return std::visit(Visitor{}, content);
 }
 
+bool body_is_plain(std::uint16_t flags) {
+    constexpr std::uint16_t kLayout = frame_flag::grouping | frame_flag::compression | frame_flag::encryption |
+                                      frame_flag::data_length_indicator;
+    return (flags & kLayout) == 0;
+}
+
 std::optional<std::string> user_frame_description(const Frame& frame) {
     if (const auto* text = std::get_if<UserTextContent>(&frame.content)) return text->description;
     if (const auto* url = std::get_if<UserUrlContent>(&frame.content)) return url->description;
-    if (frame.id != "TXXX" && frame.id != "WXXX") return std::nullopt;
-    return first_raw_text(frame);
+    return std::nullopt;
 }
 
 std::optional<std::string> user_frame_value(const Frame& frame) {
     if (const auto* text = std::get_if<UserTextContent>(&frame.content)) return text->text;
-    const auto* raw = std::get_if<RawContent>(&frame.content);
-    constexpr std::uint16_t kHidden = frame_flag::compression | frame_flag::encryption | frame_flag::grouping;
-    if (frame.id != "TXXX" || !raw || (frame.flags & kHidden)) return std::nullopt;
-    ByteReader reader(raw->body);
-    auto encoding_byte = reader.u8();
-    if (!encoding_byte) return std::nullopt;
-    auto encoding = text_encoding_from_byte(*encoding_byte);
-    if (!encoding) return std::nullopt;
-    (void)read_terminated_text(reader, *encoding);  // the description
-    std::string value = read_text_values(reader, *encoding);
-    while (!value.empty() && value.back() == '\0') value.pop_back();  // a closing terminator is not a value
-    return value;
+    return std::nullopt;
 }
 
-std::optional<std::string> first_raw_text(const Frame& frame) {
-    const auto* raw = std::get_if<RawContent>(&frame.content);
-    // Bodies behind compression or encryption cannot be read here.
-    if (!raw || (frame.flags & (frame_flag::compression | frame_flag::encryption | frame_flag::grouping)))
-        return std::nullopt;
-    ByteReader reader(raw->body);
-    auto encoding_byte = reader.u8();
-    if (!encoding_byte) return std::nullopt;
-    auto encoding = text_encoding_from_byte(*encoding_byte);
-    if (!encoding) return std::nullopt;
-    return read_terminated_text(reader, *encoding);
+std::optional<std::string> first_text_value(const Frame& frame) {
+    const auto* text = std::get_if<TextContent>(&frame.content);
+    if (!text) return std::nullopt;
+    return text->text.substr(0, text->text.find('\0'));
 }
 
 Frame make_user_text_frame(std::string description, std::string text) {

@@ -13,8 +13,9 @@ namespace tw::id3v2 {
 
 enum class TextEncoding : std::uint8_t { latin1 = 0, utf16 = 1, utf16be = 2, utf8 = 3 };
 
-// Frame bodies. Frames read from a file are held as raw bytes and written back
-// exactly as read; the typed kinds are built by this program.
+// Frame bodies. The reader gives text, user-text and user-URL frames the
+// typed kinds below, as this program builds them; every other frame, and one
+// whose body it cannot read (see body_is_plain), stays raw bytes.
 struct RawContent {
     Bytes body;
 };
@@ -60,7 +61,19 @@ struct Frame {
     std::string id;  // four characters, ID3v2.4 form
     std::uint16_t flags = 0;
     FrameContent content;
+    // The body as read, when `content` is the typed reading of it: written
+    // back instead of the content, so that a frame no edit touches keeps its
+    // every byte (its encoding, byte-order marks, terminators). Whoever
+    // changes a read frame's content drops it.
+    std::optional<Bytes> body_as_read = std::nullopt;
 };
+
+// Whether a body holds plain frame data that can be read: no group byte in
+// front, not compressed or encrypted, and no data length indicator left (the
+// reader removes one that is not needed, so one left marks a body too short
+// to hold its four bytes). The same rule in every ID3v2 version, since the
+// reader gives every frame ID3v2.4 flags.
+bool body_is_plain(std::uint16_t flags);
 
 // Tag flags that survive a rewrite on the MPEG road.
 namespace tag_flag {
@@ -81,18 +94,16 @@ bool is_valid_frame_id(std::string_view id);
 // The name of the content kind, as the invalid-frame message reports it.
 std::string_view content_kind_name(const FrameContent& content);
 
-// The description of a TXXX or WXXX frame, decoded to UTF-8, whatever kind the
-// frame is held as; empty when the body cannot be decoded.
+// The description of a TXXX or WXXX frame; none where the frame is held raw
+// (its body could not be read).
 std::optional<std::string> user_frame_description(const Frame& frame);
 
-// The value of a TXXX frame, decoded to UTF-8, whatever kind the frame is
-// held as: several values are separated by zero characters. None where the
-// body cannot be read.
+// The value of a TXXX frame: several values are separated by zero
+// characters. None where the frame is held raw.
 std::optional<std::string> user_frame_value(const Frame& frame);
-// The first text of a frame kept as read (its encoding byte, then text up to
-// the first terminator), decoded to UTF-8; none where the body cannot be read
-// (compressed, encrypted or grouped, or no valid encoding byte).
-std::optional<std::string> first_raw_text(const Frame& frame);
+
+// The first value of a text frame; none where the frame is held raw.
+std::optional<std::string> first_text_value(const Frame& frame);
 
 Frame make_user_text_frame(std::string description, std::string text);
 Frame make_popularimeter_frame(std::string owner, std::uint8_t rating, std::uint64_t counter);

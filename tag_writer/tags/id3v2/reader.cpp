@@ -4,10 +4,12 @@
 
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
+#include "core/messages.h"
 #include "core/text.h"
 #include "tags/id3v2/date_upgrade.h"
 #include "tags/id3v2/frame_ids.h"
 #include "tags/id3v2/text_padding.h"
+#include "tags/id3v2/typed_body.h"
 
 namespace tw::id3v2 {
 
@@ -218,6 +220,7 @@ Result<ReadTag> parse_tag(ByteView bytes) {
             normalise_v24_frame(frame, frame_body, unsync);
         }
         if (h.major < 4) drop_text_padding(frame);
+        read_typed_body(frame);
         add_frame(out.tag.frames, std::move(frame));
     }
     if (h.major < 4) upgrade_v23_dates(out.tag.frames);

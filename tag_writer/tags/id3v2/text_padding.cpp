@@ -32,8 +32,7 @@ std::optional<std::size_t> values_start(const std::string& id, ByteView body, Te
 
 void drop_text_padding(Frame& frame) {
     auto* raw = std::get_if<RawContent>(&frame.content);
-    const std::uint16_t packed = frame_flag::compression | frame_flag::encryption | frame_flag::grouping;
-    if (!raw || raw->body.empty() || (frame.flags & packed)) return;
+    if (!raw || raw->body.empty() || !body_is_plain(frame.flags)) return;
     Bytes& body = raw->body;
     const auto encoding = text_encoding_from_byte(body[0]);
     if (!encoding) return;

@@ -59,6 +59,7 @@ void put_counter(Bytes& out, std::uint64_t counter) {
 }  // namespace
 
 Result<Bytes> render_frame_body(const Frame& frame) {
+    if (frame.body_as_read) return *frame.body_as_read;
     struct Visitor {
         Bytes operator()(const RawContent& c) const { return c.body; }
         Bytes operator()(const TextContent& c) const {

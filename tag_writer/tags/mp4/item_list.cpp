@@ -1,6 +1,5 @@
 #include "tags/mp4/item_list.h"
 
-#include "removal_pass.h"
 
 namespace tw::mp4 {
 
@@ -9,7 +8,7 @@ Identity mp4_freeform_ident(std::string_view name) {
 }
 
 void remove_items(ItemList& list, const Identity& identity) {
-    removal_pass(list.items, [&](const Item& item) { return item.identity == identity; });
+    std::erase_if(list.items, [&](const Item& item) { return item.identity == identity; });
 }
 
 void put_in(ItemList& list, Item item) {

@@ -36,9 +36,10 @@ struct Utf16Text {
     std::string text;  // UTF-8 here; stored as big-endian UTF-16
     bool operator==(const Utf16Text&) const = default;
 };
-// A signed integer stored big-endian in `width` bytes (1, 2 or 4); the value
-// must fit that width. Readers expect some items in a fixed width: "tmpo" in
-// two bytes, flags such as "cpil" and "stik" in one.
+// A signed integer stored big-endian in `width` bytes (one of kIntegerWidths,
+// data_types.h); the value must fit that width. Readers expect some items in
+// a fixed width: "tmpo" in two bytes (tempo.h), flags such as "cpil" and
+// "stik" in one.
 struct SignedInt {
     std::int32_t value = 0;
     std::uint8_t width = 4;
@@ -85,8 +86,8 @@ struct ItemList {
     bool operator==(const ItemList&) const = default;
 };
 
-// Removes every item of the identity in one removal pass (survivors may
-// change order, see removal_pass.h).
+// Removes every item of the identity; the others keep their order, so two
+// values of one field never swap.
 void remove_items(ItemList& list, const Identity& identity);
 
 // Removes the items of the new item's identity, then appends it.

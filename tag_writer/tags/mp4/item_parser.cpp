@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/byte_reader.h"
+#include "tags/mp4/data_types.h"
 #include "tags/mp4/genre_conversion.h"
 #include "tags/mp4/item_renderer.h"
 
@@ -103,21 +104,11 @@ std::uint32_t unsigned_value(ByteView b) {
 DataValue typed_value(const RawValue& raw) {
     Bytes bytes(raw.payload.begin(), raw.payload.end());
     const std::size_t width = raw.payload.size();
-    const bool int_width = width == 1 || width == 2 || width == 4;
-    switch (raw.code) {
-        case type_code::utf8: return Utf8Text{to_string(raw.payload)};
-        case type_code::signed_int:
-            if (int_width) return SignedInt{sign_extend(raw.payload), static_cast<std::uint8_t>(width)};
-            break;
-        case type_code::unsigned_int:
-            if (int_width) return UnsignedInt{unsigned_value(raw.payload)};
-            break;
-        case type_code::jpeg: return Picture{PictureFormat::jpeg, std::move(bytes)};
-        case type_code::png: return Picture{PictureFormat::png, std::move(bytes)};
-        case type_code::gif: return Picture{PictureFormat::gif, std::move(bytes)};
-        case type_code::bmp: return Picture{PictureFormat::bmp, std::move(bytes)};
-        default: break;
-    }
+    if (raw.code == type_code::utf8) return Utf8Text{to_string(raw.payload)};
+    if (raw.code == type_code::signed_int && is_integer_width(width))
+        return SignedInt{sign_extend(raw.payload), static_cast<std::uint8_t>(width)};
+    if (raw.code == type_code::unsigned_int && is_integer_width(width)) return UnsignedInt{unsigned_value(raw.payload)};
+    if (auto format = picture_format_of(raw.code)) return Picture{*format, std::move(bytes)};
     return OtherData{raw.code, std::move(bytes)};
 }
 

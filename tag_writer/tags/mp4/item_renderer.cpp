@@ -5,7 +5,7 @@
 #include "core/byte_writer.h"
 #include "core/messages.h"
 #include "core/text.h"
-#include "tags/mp4/item_parser.h"
+#include "tags/mp4/data_types.h"
 
 namespace tw::mp4 {
 
@@ -23,37 +23,30 @@ Bytes be32_bytes(std::uint32_t v) {
 
 // Two's complement in the integer's own width, big-endian.
 Result<Bytes> signed_bytes(const SignedInt& v) {
-    const bool fits = (v.width == 1 && v.value >= -0x80 && v.value <= 0x7F) ||
-                      (v.width == 2 && v.value >= -0x8000 && v.value <= 0x7FFF) || v.width == 4;
-    if (!fits) return fail(write_error(kMp4IntegerTooWide));
+    if (!fits_signed(v.value, v.width)) return fail(write_error(kMp4IntegerTooWide));
     const auto bits = static_cast<std::uint32_t>(v.value);
     Bytes out;
     put_be(out, bits, static_cast<unsigned>(v.width));
     return out;
 }
 
-// Unsigned integers take the fewest of 1, 2 or 4 bytes that hold them.
+// Unsigned integers take the fewest bytes of the integer widths that hold them.
 Bytes fewest_bytes(std::uint32_t v) {
+    std::uint8_t width = kIntegerWidths.back();
+    for (std::uint8_t w : kIntegerWidths)
+        if (fits_unsigned(v, w)) {
+            width = w;
+            break;
+        }
     Bytes out;
-    if (v <= 0xFF) {
-        out.push_back(static_cast<std::uint8_t>(v));
-    } else if (v <= 0xFFFF) {
-        put_be16(out, static_cast<std::uint16_t>(v));
-    } else {
-        put_be32(out, v);
-    }
+    put_be(out, v, width);
     return out;
 }
 
+// Code 0 for a picture of no stated format.
 Result<std::uint32_t> picture_code(PictureFormat format) {
-    switch (format) {
-        case PictureFormat::unspecified: return 0u;
-        case PictureFormat::jpeg: return type_code::jpeg;
-        case PictureFormat::png: return type_code::png;
-        case PictureFormat::gif: return type_code::gif;
-        case PictureFormat::bmp: return type_code::bmp;
-        case PictureFormat::tiff: break;
-    }
+    if (format == PictureFormat::unspecified) return 0u;
+    if (auto code = picture_code_of(format)) return *code;
     return fail(write_error(kMp4UnsupportedPicture));
 }
 

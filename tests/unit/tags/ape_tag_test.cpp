@@ -1,3 +1,4 @@
+#include "core/messages.h"
 #include "tags/ape_tag.h"
 
 #include <gtest/gtest.h>
