@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "core/paths.h"
 #include "core/text.h"
-#include "paths.h"
 
 namespace tw {
 

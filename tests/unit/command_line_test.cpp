@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "arguments.h"
+#include "commands/arguments.h"
 #include "commands/commands.h"
 #include "usage.h"
 

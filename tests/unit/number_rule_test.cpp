@@ -1,7 +1,7 @@
 // The one rule every number on the command line is read by.
 #include <gtest/gtest.h>
 
-#include "arguments.h"
+#include "commands/arguments.h"
 
 namespace tw {
 namespace {

@@ -1,9 +1,9 @@
 // The two lines a run can print: the result line and the error line.
 #include <gtest/gtest.h>
 
+#include "commands/write_result.h"
 #include "core/error.h"
 #include "core/text.h"
-#include "write_result.h"
 
 namespace tw {
 namespace {

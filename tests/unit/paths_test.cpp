@@ -1,8 +1,8 @@
 // Extensions of track paths, and the road each one picks.
 #include <gtest/gtest.h>
 
+#include "core/paths.h"
 #include "edit/road_table.h"
-#include "paths.h"
 
 namespace tw {
 namespace {

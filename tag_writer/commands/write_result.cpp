@@ -1,4 +1,4 @@
-#include "write_result.h"
+#include "commands/write_result.h"
 
 #include <nlohmann/json.hpp>
 
