@@ -51,9 +51,22 @@ foreach(layer IN LISTS CORVID_LAYERS)
       if("${relative}|${named}" IN_LIST CORVID_LAYER_EXCEPTIONS)
         continue()
       endif()
-      string(REPLACE ";" " " may_use "${CORVID_LAYER_${layer}_MAY_USE}")
+      # The line, for the message: the include's offset in the file, counted in line feeds.
+      file(READ ${file} content)
+      string(FIND "${content}" "${line}" offset)
+      string(SUBSTRING "${content}" 0 ${offset} before)
+      string(REGEX MATCHALL "\n" feeds "${before}")
+      list(LENGTH feeds number)
+      math(EXPR number "${number} + 1")
+      set(may_use)
+      foreach(allowed IN LISTS CORVID_LAYERS)  # lowest first
+        if(allowed IN_LIST CORVID_LAYER_${layer}_MAY_USE)
+          list(APPEND may_use ${allowed})
+        endif()
+      endforeach()
+      list(JOIN may_use ", " may_use)
       list(APPEND faults
-           "tag_writer/${relative}: #include \"${named}\" runs back up the layers: the file is in layer ${layer}, \"${named}\" in layer ${target_layer}; ${layer} may include only ${may_use}")
+           "tag_writer/${relative}:${number}: #include \"${named}\" reaches layer ${target_layer}, which layer ${layer} may not use (${layer} may include ${may_use})")
     endforeach()
   endforeach()
 endforeach()
@@ -78,6 +91,7 @@ endforeach()
 
 if(faults)
   list(JOIN faults "\n  " text)
-  message(FATAL_ERROR "The layers' include rule is broken:\n  ${text}\n"
-                      "Each layer may include only the layers below it that it uses (tag_writer/*/CMakeLists.txt, USES).")
+  message(FATAL_ERROR "An include runs back up the layers, or a file is in no layer:\n  ${text}\n\n"
+                      "  A layer may include its own files and those of the layers it uses (USES in\n"
+                      "  tag_writer/<layer>/CMakeLists.txt; the order is drawn in tag_writer/CMakeLists.txt).")
 endif()
