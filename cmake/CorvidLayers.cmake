@@ -75,3 +75,40 @@ function(corvid_layer_check)
                      VERBATIM)
   add_custom_target(corvid_layer_check DEPENDS ${stamp})
 endfunction()
+
+# corvid_layer_tests(<layer> <file>...)
+#   Files of the unit tests of <layer>, held to the layer's include rule.
+function(corvid_layer_tests layer)
+  set_property(GLOBAL APPEND PROPERTY CORVID_TEST_LAYERS ${layer})
+  set_property(GLOBAL APPEND PROPERTY CORVID_TESTS_${layer}_FILES ${ARGN})
+endfunction()
+
+# corvid_layer_tests_check()
+#   Adds corvid_layer_tests_check, the same check on the files given to
+#   corvid_layer_tests(); every test binary depends on it.
+function(corvid_layer_tests_check)
+  get_property(layers GLOBAL PROPERTY CORVID_TEST_LAYERS)
+  list(REMOVE_DUPLICATES layers)
+  set(config "include(${CMAKE_BINARY_DIR}/corvid_layers.cmake)\nset(CORVID_TESTS_ONLY TRUE)\n")
+  string(APPEND config "set(CORVID_PROJECT_ROOT [==[${PROJECT_SOURCE_DIR}]==])\nset(CORVID_TEST_LAYERS ${layers})\n")
+  set(all_files)
+  foreach(layer IN LISTS layers)
+    get_property(files GLOBAL PROPERTY CORVID_TESTS_${layer}_FILES)
+    string(APPEND config "set(CORVID_TESTS_${layer}_FILES [==[${files}]==])\n")
+    list(APPEND all_files ${files})
+  endforeach()
+  set(config_file ${CMAKE_BINARY_DIR}/corvid_layers_tests.cmake)
+  file(CONFIGURE OUTPUT ${config_file} CONTENT "${config}" @ONLY)
+  set(stamp ${CMAKE_BINARY_DIR}/corvid_layer_tests_check.stamp)
+  set(script ${PROJECT_SOURCE_DIR}/cmake/check_layers.cmake)
+  add_custom_command(OUTPUT ${stamp}
+                     COMMAND ${CMAKE_COMMAND} -DCONFIG=${config_file} -P ${script}
+                     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+                     DEPENDS ${script} ${config_file} ${CMAKE_BINARY_DIR}/corvid_layers.cmake ${all_files}
+                     COMMENT "Checking that every unit test includes only what its layer may"
+                     VERBATIM)
+  add_custom_target(corvid_layer_tests_check DEPENDS ${stamp})
+  foreach(layer IN LISTS layers)
+    add_dependencies(corvid_${layer}_tests corvid_layer_tests_check)
+  endforeach()
+endfunction()

@@ -1,9 +1,7 @@
-// The two lines a run can print: the result line and the error line.
+// The result line a run prints: every key in its order, text escaped exactly.
 #include <gtest/gtest.h>
 
 #include "commands/write_result.h"
-#include "core/error.h"
-#include "core/text.h"
 
 namespace tw {
 namespace {
@@ -25,25 +23,6 @@ TEST(ResultLine, HasEveryKeyInOrderAndEscapesExactly) {
     EXPECT_EQ(render_json(bpm),
               "{\"path\":\"/music/a.mp3\",\"rating\":null,\"rating_raw\":null,\"tags\":\"a; b\",\"bpm\":4294967295,"
               "\"genre\":null,\"is_vinyl_rip\":false}");
-}
-
-TEST(ErrorLine, JoinsTheChainOutermostFirst) {
-    Error lower = Error::from_errno(13);
-    EXPECT_EQ(lower.message, "Permission denied (os error 13)");
-    Error outer = Error::with_context("Unable to open /music/a.m4a for writing", lower);
-    EXPECT_EQ(outer.render(), "Unable to open /music/a.m4a for writing: Permission denied (os error 13)");
-    Error top = Error::with_context("Top", outer);
-    EXPECT_EQ(top.render(), "Top: Unable to open /music/a.m4a for writing: Permission denied (os error 13)");
-}
-
-TEST(ErrorLine, ControlCharactersAreEscapedAndTheRestKept) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"/m/a\nb\rc\td.mp3", "/m/a\\nb\\rc\\td.mp3"},
-        {"/m/\x1b[31mred\x7f\x01", "/m/\\u001b[31mred\\u007f\\u0001"},
-        {"/m/\xC2\x9B" "2J \xC3\xA9 \\ \"q\"", "/m/\\u009b2J \xC3\xA9 \\ \"q\""},  // C1 CSI; é, \ and " kept
-        {"/m/\xFF\xFE", "/m/\xFF\xFE"},                                      // not UTF-8: as it was
-    };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(escape_control_characters(text), expected) << text;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// An ID3v2 tag written where one already was takes the old tag's room: the
-// padding absorbs what the frames gained or lost, so that what follows the tag
-// (the audio at the start of an MPEG stream, the chunks before an ID3 chunk)
-// keeps its offset and the save can patch the tag's bytes in place.
+// The writers of the generic save. An ID3v2 tag written where one already was
+// takes the old tag's room: the padding absorbs what the frames gained or lost,
+// so that what follows the tag (the audio at the start of an MPEG stream, the
+// chunks before an ID3 chunk) keeps its offset and the save can patch the tag's
+// bytes in place. A tag the container cannot hold is refused.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -10,7 +11,9 @@
 #include "disk/file_image.h"
 #include "disk/rewrite_patch.h"
 #include "disk/rewrite_plan.h"
+#include "core/messages.h"
 #include "support/chunk_bytes.h"
+#include "support/id3v1_bytes.h"
 #include "support/id3v2_bytes.h"
 #include "tags/id3v2/header.h"
 #include "tags/id3v2/writer.h"
@@ -36,6 +39,17 @@ std::vector<Bytes> frames_of(const std::vector<TextFrame>& frames) {
     std::vector<Bytes> out;
     for (const auto& f : frames) out.push_back(frame24(f.id, text_body(f.text)));
     return out;
+}
+
+// Frames kept as their bytes, in a tag with 16 bytes of padding.
+id3v2::Frame raw(std::string id, const Bytes& body) { return id3v2::Frame{std::move(id), 0, id3v2::RawContent{body}}; }
+Bytes raw_id3v2_tag(std::vector<id3v2::Frame> frames) {
+    id3v2::Tag t;
+    t.frames = std::move(frames);
+    return *id3v2::render_tag(t, 16);
+}
+Bytes id3v1_record(std::string_view title, std::uint8_t genre) {
+    return testing::id3v1_record({{id3v1_at::title, title}}, genre);
 }
 
 Bytes read_all(const ByteSource& s) { return *s.read_at(0, static_cast<std::size_t>(s.size())); }
@@ -213,6 +227,26 @@ TEST(Id3v2Room, AnId3ChunkKeepsItsSizeWhenTheTagFits) {
     ASSERT_TRUE(write_id3v2(image, id3v2::Tag{}));
     EXPECT_EQ(read_all(image), wav({fmt_chunk(), data_chunk(), riff_chunk("ID3 ", id3v24_tag({}, kOldLength - 10)), other}));
     EXPECT_TRUE(audio_stays(image));
+}
+
+TEST(GenericSave, RefusesTagsTheContainerCannotHold) {
+    const Bytes flac = B("fLaC") + Bytes(40, 0);
+    MemorySource with_frames(raw_id3v2_tag({raw("TIT2", text_body("t"))}) + flac);
+    FileImage image(with_frames);
+    id3v2::Tag t;
+    t.frames.push_back(raw("TIT2", text_body("t")));
+    EXPECT_EQ(write_id3v2(image, t).error().message, kFormatNotSupported);
+    EXPECT_TRUE(image.unchanged());
+    // Without frames the leading tag is removed.
+    ASSERT_TRUE(write_id3v2(image, id3v2::Tag{}));
+    EXPECT_EQ(read_all(image), flac);
+
+    MemorySource mp4(L("\0\0\0\x10" "ftypM4A ") + Bytes(8, 0));
+    FileImage mp4_image(mp4);
+    EXPECT_EQ(write_id3v1(mp4_image, id3v1_record("x", 1)).error().message, kFormatNotSupported);
+    MemorySource text(B("not audio"));
+    FileImage text_image(text);
+    EXPECT_EQ(write_ape(text_image, {}).error().message, kNoFormat);
 }
 
 }  // namespace

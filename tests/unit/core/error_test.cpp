@@ -3,9 +3,7 @@
 
 #include <cerrno>
 
-#include "core/byte_reader.h"
 #include "core/error.h"
-#include "disk/rewrite_plan.h"
 
 namespace tw {
 namespace {
@@ -27,22 +25,13 @@ TEST(Error, SystemFailuresKeepTheirErrnoThroughTheChain) {
     EXPECT_EQ(Error::with_context("Top", Error(ErrorKind::lock, "Timed out")).kind, ErrorKind::lock);
 }
 
-// The retry and fallback decisions read the errno: the same words without one
-// decide nothing, and a system error under a context is no longer that error.
-TEST(Error, IsOsErrorTestsTheErrnoNotTheText) {
-    EXPECT_TRUE(is_os_error(Error::from_errno(EEXIST), EEXIST));
-    EXPECT_FALSE(is_os_error(Error::from_errno(EEXIST), EACCES));
-    EXPECT_FALSE(is_os_error(Error(Error::from_errno(EEXIST).message), EEXIST));
-    EXPECT_FALSE(is_os_error(Error::with_context("Context", Error::from_errno(EEXIST)), EEXIST));
-}
-
-TEST(Error, AnOverrunIsTruncated) {
-    const Bytes two = {1, 2};
-    ByteReader r{ByteView(two)};
-    const auto got = r.le32();
-    ASSERT_FALSE(got);
-    EXPECT_EQ(got.error().kind, ErrorKind::truncated);
-    EXPECT_EQ(got.error().message, kInvalidSize);
+TEST(ErrorLine, JoinsTheChainOutermostFirst) {
+    Error lower = Error::from_errno(13);
+    EXPECT_EQ(lower.message, "Permission denied (os error 13)");
+    Error outer = Error::with_context("Unable to open /music/a.m4a for writing", lower);
+    EXPECT_EQ(outer.render(), "Unable to open /music/a.m4a for writing: Permission denied (os error 13)");
+    Error top = Error::with_context("Top", outer);
+    EXPECT_EQ(top.render(), "Top: Unable to open /music/a.m4a for writing: Permission denied (os error 13)");
 }
 
 }  // namespace

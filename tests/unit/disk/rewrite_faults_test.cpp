@@ -11,7 +11,7 @@
 
 #include "disk/journal.h"
 #include "disk/rewrite_route.h"
-#include "rewrite_test_io.h"
+#include "support/rewrite_test_io.h"
 
 namespace tw {
 namespace {

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "disk/rewrite_route.h"
-#include "rewrite_test_io.h"
+#include "support/rewrite_test_io.h"
 
 namespace tw {
 namespace {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "disk/rewrite.h"
-#include "rewrite_test_io.h"
+#include "support/rewrite_test_io.h"
 
 namespace tw {
 namespace {

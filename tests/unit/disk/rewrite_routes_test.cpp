@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "disk/rewrite_route.h"
-#include "rewrite_test_io.h"
+#include "support/rewrite_test_io.h"
 
 namespace tw {
 namespace {

@@ -4,7 +4,6 @@
 
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
-#include "generic/vorbis_mapping.h"
 #include "support/flac_bytes.h"
 #include "support/vorbis_bytes.h"
 #include "support/vorbis_fields.h"

@@ -10,53 +10,15 @@
 #include "core/byte_writer.h"
 #include "disk/file_image.h"
 #include "disk/rewrite_route.h"
-#include "rewrite_test_io.h"
 #include "support/mp4_bytes.h"
+#include "support/mp4_file_bytes.h"
+#include "support/rewrite_test_io.h"
 #include "tags/mp4/item_renderer.h"
 
 namespace tw {
 namespace {
 
 using namespace tw::testing;
-
-const Bytes kHdlr = L("\0\0\0\x21hdlr\0\0\0\0\0\0\0\0mdirappl\0\0\0\0\0\0\0\0\0");
-Bytes meta(const Bytes& children) { return atom("meta", be32(0) + children); }
-Bytes udta(const Bytes& children) { return atom("udta", children); }
-
-// An item list of one text item whose payload is `text`, as bytes and as items.
-Bytes ilst_with(std::string_view text) { return atom("ilst", atom("\xA9nam", text_data_atom(text))); }
-mp4::ItemList list_with(std::string_view text) {
-    return mp4::ItemList{{mp4::Item{mp4::fourcc("\xA9nam"), {mp4::Utf8Text{std::string(text)}}, {}}}};
-}
-
-// A small MP4 file: ftyp, moov (mvhd, a track whose chunk offsets point into
-// mdat, the given udta), free space right after moov if asked for, and mdat,
-// moov before or after mdat. The offsets follow from the layout, so a builder
-// with the expected udta gives the expected file.
-struct Mp4Builder {
-    Bytes moov_lead;   // children before mvhd (where a new udta goes)
-    Bytes moov_tail;   // children after the track (the udta of most writers)
-    bool moov_first = true;
-    bool extended_moov = false;
-    bool co64 = false;
-    std::size_t free_after_moov = 0;  // a top-level free atom of this size
-
-    Bytes moov(std::uint64_t mdat_at) const {
-        const std::uint64_t first = mdat_at + 8, second = mdat_at + 58;
-        Bytes table = co64 ? atom("co64", be32(0) + be32(2) + be64(first) + be64(second))
-                           : atom("stco", be32(0) + be32(2) + be32(first) + be32(second));
-        Bytes trak = atom("trak", atom("mdia", atom("minf", atom("stbl", table))));
-        Bytes content = moov_lead + atom("mvhd", Bytes(20, 0)) + trak + moov_tail;
-        return extended_moov ? extended_atom("moov", content) : atom("moov", content);
-    }
-    Bytes build() const {
-        const Bytes ftyp = atom("ftyp", to_bytes("M4A ") + be32(0) + to_bytes("M4A mp42"));
-        const Bytes mdat = atom("mdat", Bytes(100, 0xAA));
-        const Bytes free = free_after_moov > 0 ? free_atom(free_after_moov) : Bytes{};
-        const std::uint64_t mdat_at = ftyp.size() + (moov_first ? moov(0).size() + free.size() : 0);
-        return moov_first ? ftyp + moov(mdat_at) + free + mdat : ftyp + mdat + moov(mdat_at) + free;
-    }
-};
 
 struct Saved {
     Bytes bytes;
@@ -94,13 +56,6 @@ Result<std::pair<SaveRoute, Bytes>> save_on_disk(const Bytes& file, const mp4::I
     return std::pair{route, read_file(path)};
 }
 
-Mp4Builder with_udta(Bytes udta_atom, bool moov_first = true, std::size_t free_after_moov = 0) {
-    Mp4Builder b;
-    b.moov_tail = std::move(udta_atom);
-    b.moov_first = moov_first;
-    b.free_after_moov = free_after_moov;
-    return b;
-}
 
 TEST(Mp4Save, PlacesTheListAndKeepsSizesAndOffsets) {
     const Bytes small = ilst_with("hello");  // 37 bytes
@@ -291,31 +246,6 @@ TEST(Mp4Save, RefusesFilesAndListsItCannotWrite) {
         ASSERT_FALSE(written);
         EXPECT_EQ(written.error().message, message);
         EXPECT_TRUE(image.unchanged());
-    }
-}
-
-TEST(Mp4Reader, FindsTheItemListOrRefusesTheFile) {
-    Mp4Builder tagged = with_udta(udta(meta(kHdlr + ilst_with("T") + free_atom(40))));
-    tagged.extended_moov = true;
-    auto read = read_mp4_file(MemorySource(tagged.build()));
-    ASSERT_TRUE(read) << read.error().message;
-    ASSERT_TRUE(read->items);
-    EXPECT_EQ(*read->items, list_with("T"));
-
-    auto bare = read_mp4_file(MemorySource(Mp4Builder{}.build()));
-    ASSERT_TRUE(bare);
-    EXPECT_FALSE(bare->items);
-
-    const std::pair<Bytes, const char*> refused[] = {
-        {L("\xFF\xF1\x50\x80\x02\x1F\xFC") + Bytes(100, 0), "Mp4: File does not begin with an \"ftyp\" atom"},
-        {atom("ftyp", to_bytes("M4A ")) + atom("mdat", Bytes(10, 0)), "Mp4: File has no \"moov\" atom"},
-        {atom("ftyp", to_bytes("M4A ")) + atom("moov", be32(100) + to_bytes("udta")),
-         "Encountered an invalid item size, either too big or too small to be valid"},
-    };
-    for (const auto& [file, message] : refused) {
-        auto r = read_mp4_file(MemorySource(file));
-        ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().message, message);
     }
 }
 

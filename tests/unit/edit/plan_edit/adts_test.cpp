@@ -104,7 +104,7 @@ TEST(AdtsSave, AFileWithOnlyARecordHasTheRecordEdited) {
 // reaches it from the command line (".aac" takes the MP4 road), so it is
 // edited here.
 TEST(AdtsSave, EditsTheEncodersStreamAndKeepsItsFrames) {
-    const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures/chunks/tagged.aac";
+    const auto path = std::filesystem::path(CORVID_FIXTURES_DIR) / "chunks/tagged.aac";
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in) << path;
     const Bytes original{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

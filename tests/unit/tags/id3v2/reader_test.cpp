@@ -1,4 +1,4 @@
-// ID3v2: reading every version into ID3v2.4 frames, and writing ID3v2.4.
+// ID3v2: reading every version into ID3v2.4 frames.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -278,109 +278,6 @@ TEST(Id3v2Read, RefusesHeadersItCannotReplaceSafely) {
     EXPECT_EQ(parse_tag(B("ID3") + Bytes({4, 0, 0, 0, 0, 0x80, 0})).error().message,
               "ID3v2: The tag size is not a synchsafe integer");
     EXPECT_EQ(parse_tag(id3v2_header(4, 0, 100) + Bytes(10, 0)).error().message, kInvalidSize);
-}
-
-TEST(Id3v2Write, LaysOutHeaderFramesAndPadding) {
-    Tag t;
-    t.flags = tag_flag::experimental | tag_flag::unsynchronisation;  // only experimental survives
-    t.frames.push_back(make_popularimeter_frame("me@x", 204, 0));
-    t.frames.push_back(make_user_text_frame("RATING", "204"));
-    auto bytes = render_tag(t);
-    ASSERT_TRUE(bytes);
-    const Bytes popm = frame24("POPM", B("me@x") + Bytes{0, 204, 0, 0, 0, 0});
-    const Bytes txxx = frame24("TXXX", user_text_body("RATING", "204"));
-    const Bytes frames = popm + txxx;
-    EXPECT_EQ(*bytes, id3v2_header(4, tag_flag::experimental, frames.size() + 1024) + frames + Bytes(1024, 0));
-
-    // With the footer flag: no padding, a footer mirroring the header.
-    t.flags = tag_flag::footer;
-    auto footed = render_tag(t);
-    ASSERT_TRUE(footed);
-    Bytes footer = B("3DI") + Bytes{4, 0, tag_flag::footer} + synchsafe(static_cast<std::uint32_t>(frames.size()));
-    EXPECT_EQ(*footed, id3v2_header(4, tag_flag::footer, frames.size()) + frames + footer);
-
-    EXPECT_EQ(*render_tag(Tag{}), Bytes{});  // no frames: nothing at all
-    // Unless a frameless tag is asked for: the header and the padding.
-    EXPECT_EQ(render_frameless_tag(), id3v2_header(4, 0, 1024) + Bytes(1024, 0));
-}
-
-TEST(Id3v2Write, ReadBackGivesTheSameFrames) {
-    Tag t;
-    t.frames.push_back(Frame{"TCON", 0, TextContent{TextEncoding::utf8, "Deep House"}});
-    t.frames.push_back(Frame{"PRIV", frame_flag::read_only, RawContent{B(std::string_view("owner\0\xFF\xE0", 8))}});
-    t.frames.push_back(make_user_text_frame("TAGS", "a; b"));
-    auto bytes = render_tag(t);
-    ASSERT_TRUE(bytes);
-    auto back = parse_tag(*bytes);
-    ASSERT_TRUE(back);
-    ASSERT_EQ(back->tag.frames.size(), 3u);
-    EXPECT_EQ(body_of(back->tag.frames[0]), text_body("Deep House"));
-    EXPECT_EQ(body_of(back->tag.frames[1]), B(std::string_view("owner\0\xFF\xE0", 8)));
-    EXPECT_EQ(back->tag.frames[1].flags, frame_flag::read_only);
-    EXPECT_EQ(user_frame_description(back->tag.frames[2]), "TAGS");
-}
-
-TEST(Id3v2Write, RefusesFramesWhoseContentDoesNotSuitTheIdentifier) {
-    struct Case {
-        Frame frame;
-        std::string error;
-    };
-    const std::vector<Case> cases = {
-        {Frame{"POPM", 0, TextContent{TextEncoding::utf8, "204"}},
-         "ID3v2: Attempted to write an invalid frame. ID: \"POPM\", Value: \"Text\""},
-        {Frame{"TIT2", 0, UserTextContent{TextEncoding::utf8, "d", "v"}},
-         "ID3v2: Attempted to write an invalid frame. ID: \"TIT2\", Value: \"UserText\""},
-        {Frame{"COMM", 0, PopularimeterContent{"x", 1, 0}},
-         "ID3v2: Attempted to write an invalid frame. ID: \"COMM\", Value: \"Popularimeter\""},
-        {Frame{"PRIV", frame_flag::encryption, RawContent{Bytes{0x81, 1, 2}}},
-         "ID3v2: Attempted to write an encrypted frame with an invalid method symbol (129)"},
-    };
-    for (const auto& c : cases) {
-        Tag t;
-        t.frames.push_back(Frame{"TIT2", 0, TextContent{TextEncoding::utf8, "fine"}});
-        t.frames.push_back(c.frame);
-        auto bytes = render_tag(t);
-        ASSERT_FALSE(bytes);
-        EXPECT_EQ(bytes.error().message, c.error);
-    }
-    // Text kinds that a few non-T identifiers take, and raw bodies are never checked.
-    Tag ok;
-    ok.frames.push_back(Frame{"GRP1", 0, TextContent{TextEncoding::utf8, "g"}});
-    ok.frames.push_back(Frame{"WOAR", 0, UrlContent{"http://x"}});
-    ok.frames.push_back(Frame{"POPM", 0, RawContent{B("anything")}});
-    EXPECT_TRUE(render_tag(ok));
-}
-
-TEST(Id3v2Write, RefusesTagsOf256MegabytesOrMore) {
-    // The limit counts frames and padding together, and is checked before the
-    // padding is built: a small frame with padding one byte past the limit
-    // shows the refusal without building 256 MB.
-    Tag t;
-    t.frames.push_back(Frame{"PRIV", 0, RawContent{B("owner")}});
-    const std::uint32_t frame_bytes = 10 + 5;
-    EXPECT_EQ(render_tag(t, kMaxTagSize - frame_bytes + 1).error().message, kTooMuchData);
-    EXPECT_EQ(render_tag(t, std::numeric_limits<std::uint32_t>::max()).error().message, kTooMuchData);
-}
-
-TEST(Id3v2Text, EncodesAndDecodesEveryEncoding) {
-    struct Case {
-        TextEncoding encoding;
-        Bytes bytes;
-    };
-    const std::string value = "caf\xC3\xA9";
-    const std::vector<Case> cases = {
-        {TextEncoding::latin1, B("caf\xE9")},
-        {TextEncoding::utf8, B(value)},
-        {TextEncoding::utf16, Bytes{0xFF, 0xFE, 'c', 0, 'a', 0, 'f', 0, 0xE9, 0}},
-        {TextEncoding::utf16be, Bytes{0, 'c', 0, 'a', 0, 'f', 0, 0xE9}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(encode_text(value, c.encoding), c.bytes);
-        Bytes with_desc = Bytes{static_cast<std::uint8_t>(c.encoding)} + c.bytes;
-        append_terminator(with_desc, c.encoding);
-        Frame f{"TXXX", 0, RawContent{with_desc + c.bytes}};
-        EXPECT_EQ(user_frame_description(f), value);
-    }
 }
 
 }  // namespace
