@@ -8,6 +8,7 @@ namespace tw {
 namespace {
 
 using namespace tw::testing;
+
 Bytes read_all(const ByteSource& s) { return *s.read_at(0, static_cast<std::size_t>(s.size())); }
 
 TEST(FileImage, SplicesOverKeptRangesAndReadsThrough) {

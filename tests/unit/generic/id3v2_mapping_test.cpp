@@ -10,6 +10,7 @@ namespace tw {
 namespace {
 
 using namespace tw::testing;
+
 id3v2::Frame raw(std::string id, std::string_view body) {
     return id3v2::Frame{std::move(id), 0, id3v2::RawContent{B(body)}};
 }

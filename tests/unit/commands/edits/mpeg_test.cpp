@@ -16,17 +16,21 @@ namespace tw {
 namespace {
 
 using namespace tw::testing;
+
 // One MPEG-1 layer III frame header followed by silence.
 Bytes mpeg_audio() { return Bytes{0xFF, 0xFB, 0x90, 0x64} + Bytes(200, 0); }
+
 Bytes id3v2_tag(std::vector<id3v2::Frame> frames) {
     id3v2::Tag t;
     t.frames = std::move(frames);
     return *id3v2::render_tag(t, 16);
 }
+
 id3v2::Frame raw(std::string id, std::string_view body) {
     return id3v2::Frame{std::move(id), 0, id3v2::RawContent{B(body)}};
 }
 std::string text_body(std::string_view s) { return std::string("\x03", 1) + std::string(s); }
+
 // An APE tag with a header, laid out by the builders: flags are the read-only
 // bit and the item kind above it.
 Bytes ape_tag(const std::vector<ApeItem>& items) {
@@ -37,9 +41,11 @@ Bytes ape_tag(const std::vector<ApeItem>& items) {
                                i.key + '\0', to_string(i.value));
     return ape_tag_bytes(body, static_cast<std::uint32_t>(items.size()), true);
 }
+
 Bytes id3v1_record(std::string_view title, std::uint8_t genre) {
     return testing::id3v1_record({{id3v1_at::title, title}}, genre);
 }
+
 Bytes read_all(const ByteSource& s) { return *s.read_at(0, static_cast<std::size_t>(s.size())); }
 
 const RoadRow kGenericMpeg{"mp1", Road::generic, Container::mpeg};

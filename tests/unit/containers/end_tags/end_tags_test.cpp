@@ -9,8 +9,10 @@ namespace tw {
 namespace {
 
 using namespace tw::testing;
+
 // One MPEG-1 layer III frame header followed by silence.
 Bytes mpeg_audio() { return Bytes{0xFF, 0xFB, 0x90, 0x64} + Bytes(200, 0); }
+
 // An APE tag with a header, laid out by the builders: flags are the read-only
 // bit and the item kind above it.
 Bytes ape_tag(const std::vector<ApeItem>& items) {

@@ -10,13 +10,16 @@ namespace tw {
 namespace {
 
 using namespace tw::testing;
+
 // One MPEG-1 layer III frame header followed by silence.
 Bytes mpeg_audio() { return Bytes{0xFF, 0xFB, 0x90, 0x64} + Bytes(200, 0); }
+
 Bytes id3v2_tag(std::vector<id3v2::Frame> frames) {
     id3v2::Tag t;
     t.frames = std::move(frames);
     return *id3v2::render_tag(t, 16);
 }
+
 id3v2::Frame raw(std::string id, std::string_view body) {
     return id3v2::Frame{std::move(id), 0, id3v2::RawContent{B(body)}};
 }
