@@ -15,7 +15,7 @@
 #include <span>
 #include <string>
 
-#include "arguments.h"
+#include "commands/arguments.h"
 #include "commands/commands.h"
 #include "core/byte_source.h"
 

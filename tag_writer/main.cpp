@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "arguments.h"
 #include "batch/run_batch.h"
+#include "commands/arguments.h"
 #include "commands/commands.h"
 #include "core/error.h"
 #include "core/messages.h"

@@ -18,14 +18,14 @@
 #include <thread>
 #include <vector>
 
-#include "arguments.h"
 #include "batch/batch_record.h"
 #include "batch/batch_request.h"
 #include "batch/request_order.h"
+#include "commands/arguments.h"
+#include "commands/write_result.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "write_line.h"
-#include "write_result.h"
 
 namespace tw {
 

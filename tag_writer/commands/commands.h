@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "arguments.h"
+#include "commands/arguments.h"
+#include "commands/write_result.h"
 #include "core/result.h"
 #include "edit/edit_request.h"
-#include "write_result.h"
 
 namespace tw {
 

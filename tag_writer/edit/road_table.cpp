@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "containers/registry.h"
+#include "core/paths.h"
 #include "core/text.h"
-#include "paths.h"
 
 namespace tw {
 

@@ -15,7 +15,7 @@ CORVID_DEMO_SKIP_DEPS=1 BUILD_DIR=$scratch/build bash "$root/scripts/demo.sh" >"
 
 test -x "$scratch/build/bin/corvid-tag-writer"
 # Only the two programs are built, not the tests or the benchmarks.
-if [ -e "$scratch/build/bin/tag_writer_tests" ] || [ -e "$scratch/build/bin/corvid_benchmarks" ]; then
+if compgen -G "$scratch/build/bin/corvid_*_tests" >/dev/null || [ -e "$scratch/build/bin/corvid_benchmarks" ]; then
   echo "demo.sh built more than the two programs"; exit 1
 fi
 

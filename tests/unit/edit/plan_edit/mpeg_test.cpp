@@ -1,0 +1,109 @@
+// MPEG files on the generic road, as plan_edit plans them: the edited tag
+// rewritten, the tags beside it and the audio kept.
+#include <gtest/gtest.h>
+
+#include "containers/mpeg/mpeg_file.h"
+#include "disk/file_image.h"
+#include "edit/plan_edit.h"
+#include "support/ape_bytes.h"
+#include "support/id3v1_bytes.h"
+#include "tags/ape_tag.h"
+#include "tags/id3v1.h"
+#include "tags/id3v2/writer.h"
+#include "tags/id3v2/typed_body.h"
+
+namespace tw {
+namespace {
+
+using namespace tw::testing;
+
+// One MPEG-1 layer III frame header followed by silence.
+Bytes mpeg_audio() { return Bytes{0xFF, 0xFB, 0x90, 0x64} + Bytes(200, 0); }
+
+Bytes id3v2_tag(std::vector<id3v2::Frame> frames) {
+    id3v2::Tag t;
+    t.frames = std::move(frames);
+    return *id3v2::render_tag(t, 16);
+}
+// A frame of this body as the reader gives it (typed where it has a kind).
+id3v2::Frame as_read(std::string id, std::string_view body) {
+    id3v2::Frame frame{std::move(id), 0, id3v2::RawContent{B(body)}};
+    id3v2::read_typed_body(frame);
+    return frame;
+}
+std::string text_body(std::string_view s) { return std::string("\x03", 1) + std::string(s); }
+
+// An APE tag with a header, laid out by the builders: flags are the read-only
+// bit and the item kind above it.
+Bytes ape_tag(const std::vector<ApeItem>& items) {
+    Bytes body;
+    for (const ApeItem& i : items)
+        body = body + ape_item(static_cast<std::uint32_t>(i.value.size()),
+                               (i.read_only ? 1u : 0u) | (std::uint32_t{static_cast<std::uint8_t>(i.kind)} << 1),
+                               i.key + '\0', to_string(i.value));
+    return ape_tag_bytes(body, static_cast<std::uint32_t>(items.size()), true);
+}
+Bytes id3v1_record(std::string_view title, std::uint8_t genre) {
+    return testing::id3v1_record({{id3v1_at::title, title}}, genre);
+}
+
+Bytes read_all(const ByteSource& s) { return *s.read_at(0, static_cast<std::size_t>(s.size())); }
+
+const RoadRow kGenericMpeg{"mp1", Road::generic, Container::mpeg};
+
+// An MPEG file with all three tags: the generic save rewrites the edited
+// ID3v2 tag at the front and leaves the end tags and the audio as they were.
+TEST(GenericSave, MpegFileKeepsWhatWasNotEdited) {
+    const Bytes ape = ape_tag({ApeItem{"Genre", ApeItem::Kind::text, false, B("Ape genre")},
+                               ApeItem{"Cover", ApeItem::Kind::binary, false, Bytes{1, 2, 3}}});
+    const Bytes v1 = id3v1_record("V1", 17);
+    const Bytes file = id3v2_tag({as_read("TCON", text_body("Rock")), as_read("PRIV", "p")}) + mpeg_audio() + ape + v1;
+    MemorySource source(file);
+    EditRequest request;
+    request.generic = [](TaggedFile& tagged, const RoadRow&) {
+        ASSERT_EQ(tagged.tags.size(), 3u);
+        GenericTag& edited = editable_tag(tagged);
+        edited.remove(NamedKey::genre);
+        edited.add_text(NamedKey::genre, "Deep House");
+    };
+    auto planned = plan_edit(source, kGenericMpeg, request);
+    ASSERT_TRUE(planned) << planned.error().render();
+    const FileImage& image = *planned;
+    const Bytes out = read_all(image);
+    const Bytes tail = mpeg_audio() + ape + v1;
+    // The longer genre fits the old tag's 16 bytes of padding: nothing after the tag moves.
+    ASSERT_EQ(out.size(), file.size());
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), out.end() - static_cast<std::ptrdiff_t>(tail.size())));
+    auto leading = read_leading_id3v2(MemorySource(out));
+    ASSERT_TRUE(leading && *leading);
+    EXPECT_EQ((*leading)->tag.tag.frames.size(), 2u);
+    EXPECT_EQ(*id3v2::render_frame_body((*leading)->tag.tag.frames[0]), B(text_body("Deep House")));
+
+    // The audio and the end tags stayed kept ranges of the old file.
+    std::uint64_t kept = 0;
+    for (const auto& p : image.pieces())
+        if (p.kind == FileImage::Piece::Kind::kept) kept += p.length;
+    EXPECT_GE(kept, mpeg_audio().size());
+}
+
+TEST(GenericSave, EndTagsAreEditedInPlaceAndRemovedWhenEmpty) {
+    const Bytes v1 = id3v1_record("", 17);
+    const Bytes ape = ape_tag({ApeItem{"Genre", ApeItem::Kind::text, false, B("Jazz")},
+                               ApeItem{"Locked", ApeItem::Kind::text, true, B("ro")}});
+    MemorySource source(mpeg_audio() + ape + v1);
+    EditRequest request;
+    request.generic = [](TaggedFile& tagged, const RoadRow&) {
+        ASSERT_EQ(tagged.tags.size(), 2u);  // APE first, then ID3v1
+        for (auto& t : tagged.tags) t.remove(NamedKey::genre);
+    };
+    auto planned = plan_edit(source, kGenericMpeg, request);
+    ASSERT_TRUE(planned) << planned.error().render();
+    const Bytes out = read_all(*planned);
+    // The ID3v1 record lost its only field and is gone; the APE tag keeps its
+    // read-only item, which cannot be removed.
+    const Bytes kept_ape = ape_tag({ApeItem{"Locked", ApeItem::Kind::text, true, B("ro")}});
+    EXPECT_EQ(out, mpeg_audio() + kept_ape);
+}
+
+}  // namespace
+}  // namespace tw

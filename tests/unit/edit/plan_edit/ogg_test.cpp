@@ -1,0 +1,56 @@
+// Ogg files on the generic road: each codec's reader refuses the streams of the
+// others.
+#include <gtest/gtest.h>
+
+#include "containers/ogg/ogg_file.h"
+#include "core/messages.h"
+#include "containers/ogg/ogg_rows.h"
+#include "support/ogg_bytes.h"
+
+namespace tw {
+namespace {
+
+using namespace tw::ogg;
+
+using namespace tw::testing;
+
+TEST(OggReader, EachCodecsReaderRefusesTheOthers) {
+    const Bytes vorbis = stream(with_audio({{{{vorbis_id()}}, 0, kBeginningOfStream},
+                                            {{{vorbis_comment("v", {"A=1"})}, {vorbis_setup()}}}}, 1));
+    const Bytes opus = stream(with_audio({{{{opus_head()}}, 0, kBeginningOfStream}, {{{opus_tags("v", {"A=1"})}}}}, 1));
+    const Bytes speex = stream(with_audio({{{{speex_header()}}, 0, kBeginningOfStream}, {{{comment_body("v", {"A=1"})}}}}, 1));
+    struct Case {
+        const Bytes& file;
+        Container reader;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {vorbis, Container::vorbis, nullptr},
+        {opus, Container::opus, nullptr},
+        {speex, Container::speex, nullptr},
+        {opus, Container::vorbis, "Vorbis: File missing magic signature"},
+        {speex, Container::vorbis, "Vorbis: File missing magic signature"},
+        {vorbis, Container::opus, "Opus: File missing magic signature"},
+        {vorbis, Container::speex, "Speex: File missing magic signature"},
+    };
+    for (const auto& c : cases) {
+        MemorySource src(c.file);
+        auto read = read_ogg_file(src, c.reader);
+        if (c.error) {
+            ASSERT_FALSE(read) << c.error;
+            EXPECT_EQ(read.error().message, c.error);
+        } else {
+            ASSERT_TRUE(read) << read.error().render();
+            EXPECT_EQ(read->comments, (VorbisComments{"v", {{"A", "1"}}, {}}));
+            auto tagged = read_ogg_generic(src, c.reader);
+            ASSERT_TRUE(tagged);
+            EXPECT_EQ(tagged->primary_format, TagFormat::vorbis_comments);
+            ASSERT_EQ(tagged->tags.size(), 1u);
+        }
+    }
+    MemorySource one_packet(stream({{{{opus_head()}}, 0, kBeginningOfStream | kEndOfStream}}));
+    EXPECT_EQ(read_ogg_file(one_packet, Container::opus).error().message, kExpectedMetadataPacket);
+}
+
+}  // namespace
+}  // namespace tw

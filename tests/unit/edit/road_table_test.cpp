@@ -1,0 +1,29 @@
+// Extensions of track paths, and the road each one picks.
+#include <gtest/gtest.h>
+
+#include "core/paths.h"
+#include "edit/road_table.h"
+
+namespace tw {
+namespace {
+
+TEST(Paths, ExtensionsPickTheirRoadRow) {
+    for (const char* p : {"Song.M4A", "/a/song.MP4", "x.Aac", "x.ALAC"})
+        EXPECT_EQ(road_row_for_path(p).preferred_road, Road::mp4_items) << p;
+    for (const char* p : {"x.m4b", "x.m4r", "x.3gp"}) {
+        EXPECT_EQ(road_row_for_path(p).preferred_road, Road::generic) << p;
+        EXPECT_EQ(road_row_for_path(p).container, Container::mp4) << p;
+    }
+    for (const char* p : {".m4a", "/dir/.m4a", "m4a", "/a.m4a/x", "x.xyz"}) {
+        EXPECT_EQ(road_row_for_path(p).preferred_road, Road::generic) << p;
+        EXPECT_EQ(road_row_for_path(p).container, std::nullopt) << p;
+    }
+    EXPECT_EQ(road_row_for_path("x.m4a.mp3").preferred_road, Road::mpeg_id3v2);
+    EXPECT_EQ(road_row_for_path("Track.MP3").container, Container::mpeg);
+    EXPECT_EQ(path_extension("/dir.x/file"), std::nullopt);
+    EXPECT_EQ(path_extension(".mp3"), std::nullopt);
+    EXPECT_EQ(path_extension("a.tar.MP3"), std::optional<std::string_view>("MP3"));
+}
+
+}  // namespace
+}  // namespace tw
