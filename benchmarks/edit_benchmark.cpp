@@ -65,13 +65,17 @@ void open_track(benchmark::State& state, bool locked) {
 }
 
 void register_edits() {
-    benchmark::RegisterBenchmark("edit/open_track/plain", [](benchmark::State& s) { open_track(s, false); })
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("edit/open_track/locked", [](benchmark::State& s) { open_track(s, true); })
-        ->Unit(benchmark::kMicrosecond);
-    const std::pair<const char*, const char*> tracks[] = {
-        {"mp3", "mpeg/id3v24.mp3"}, {"flac", "flac_ogg/tagged.flac"}, {"m4a", "mp4/tagged_faststart.m4a"},
-        {"ogg", "flac_ogg/vorbis.ogg"}, {"wv", "chunks/tagged.wv"}};
+    benchmark::RegisterBenchmark("edit/open_track/plain", [](benchmark::State& s) {
+        open_track(s, false);
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("edit/open_track/locked", [](benchmark::State& s) {
+        open_track(s, true);
+    })->Unit(benchmark::kMicrosecond);
+    const std::pair<const char*, const char*> tracks[] = {{"mp3", "mpeg/id3v24.mp3"},
+                                                          {"flac", "flac_ogg/tagged.flac"},
+                                                          {"m4a", "mp4/tagged_faststart.m4a"},
+                                                          {"ogg", "flac_ogg/vorbis.ogg"},
+                                                          {"wv", "chunks/tagged.wv"}};
     for (const auto& [name, fixture] : tracks) {
         benchmark::RegisterBenchmark((std::string("edit/set_genre_same_length/") + name).c_str(),
                                      [fixture = fixture](benchmark::State& s) { same_length_genre(s, fixture); })

@@ -78,7 +78,7 @@ std::uint64_t io_write_bytes() {
 }
 
 double peak_rss_bytes() {
-    rusage usage {};
+    rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) * 1024.0;
 }
@@ -148,7 +148,9 @@ void save(benchmark::State& state, Edit edit, std::uint64_t size, bool sparse) {
         clones += io.clones;
     }
     ::unlink(path.c_str());
-    const auto per = [&](std::uint64_t total) { return benchmark::Counter(static_cast<double>(total), benchmark::Counter::kAvgIterations); };
+    const auto per = [&](std::uint64_t total) {
+        return benchmark::Counter(static_cast<double>(total), benchmark::Counter::kAvgIterations);
+    };
     state.counters["written"] = per(written);
     state.counters["copied"] = per(copied);
     state.counters["dirtied"] = per(dirtied);
@@ -182,18 +184,18 @@ struct Shape {
 };
 
 void register_all() {
-    const Shape shapes[] = {{"2MiB", 2 * kMiB, false}, {"300MiB", 300 * kMiB, false}, {"2GiB_sparse", 2048 * kMiB, true}};
+    const Shape shapes[] = {
+        {"2MiB", 2 * kMiB, false}, {"300MiB", 300 * kMiB, false}, {"2GiB_sparse", 2048 * kMiB, true}};
     const std::pair<const char*, Edit> edits[] = {
-        {"same_length_patch", Edit::same_length_patch},
-        {"grow_front", Edit::grow_front},
-        {"grow_front_in_place", Edit::grow_front_in_place},
-        {"tag_at_end_clone", Edit::tag_at_end_clone},
+        {"same_length_patch", Edit::same_length_patch},     {"grow_front", Edit::grow_front},
+        {"grow_front_in_place", Edit::grow_front_in_place}, {"tag_at_end_clone", Edit::tag_at_end_clone},
         {"tag_at_end_copy", Edit::tag_at_end_copy},
     };
     for (const Shape& shape : shapes) {
         for (const auto& [edit_name, edit] : edits) {
-            benchmark::RegisterBenchmark((std::string("save/") + edit_name + "/" + shape.name).c_str(),
-                                         [edit = edit, shape](benchmark::State& s) { save(s, edit, shape.size, shape.sparse); })
+            benchmark::RegisterBenchmark(
+                (std::string("save/") + edit_name + "/" + shape.name).c_str(),
+                [edit = edit, shape](benchmark::State& s) { save(s, edit, shape.size, shape.sparse); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }

@@ -71,11 +71,11 @@ Choice chosen_folder(GtkFileChooser* chooser) {
 
 DialogAnswer answer_for(gint response) {
     switch (response) {
-    case GTK_RESPONSE_CANCEL:        // the Cancel button
-    case GTK_RESPONSE_DELETE_EVENT:  // Escape, or the window manager's close
-        return Cancelled{};
-    default:  // GTK_RESPONSE_NONE: destroyed from outside, and anything else
-        return ClosedOtherwise{};
+        case GTK_RESPONSE_CANCEL:        // the Cancel button
+        case GTK_RESPONSE_DELETE_EVENT:  // Escape, or the window manager's close
+            return Cancelled{};
+        default:  // GTK_RESPONSE_NONE: destroyed from outside, and anything else
+            return ClosedOtherwise{};
     }
 }
 

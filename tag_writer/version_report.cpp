@@ -55,7 +55,8 @@ std::string version_report_json(std::string_view version) {
     for (const RoadRow& row : road_table()) {
         nlohmann::ordered_json roads;
         for (const auto& [name, request] : commands) roads[std::string(name)] = road_name(road_of(row, request));
-        json["extensions"].push_back({{"extension", row.extension}, {"container", container_of(row)}, {"roads", roads}});
+        json["extensions"].push_back(
+            {{"extension", row.extension}, {"container", container_of(row)}, {"roads", roads}});
     }
     return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

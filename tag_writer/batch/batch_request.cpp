@@ -63,7 +63,8 @@ Parsed parse_json(std::string_view line) {
     try {
         result.json = Json::parse(line.begin(), line.end(), check);
     } catch (const Json::exception& e) {  // a syntax error, or a number too large for any type
-        if (!found) found = Error::with_context(kRequestNotJson, Error(ErrorKind::usage, parse_failure_cause(e.what())));
+        if (!found)
+            found = Error::with_context(kRequestNotJson, Error(ErrorKind::usage, parse_failure_cause(e.what())));
     }
     result.error = found;
     return result;
@@ -142,9 +143,7 @@ Result<void> read_request(const Json& object, BatchRequest& request) {
 
 }  // namespace
 
-bool is_blank_request(std::string_view line) {
-    return line.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
+bool is_blank_request(std::string_view line) { return line.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 BatchRequest parse_request(std::string_view line) {
     BatchRequest request;

@@ -117,8 +117,8 @@ public:
         watcher.join();
         // A stop signal that came once the watcher had gone would end the
         // process when it is let through: it is taken here instead.
-        for (sigset_t pending; sigpending(&pending) == 0 && (sigismember(&pending, SIGINT) == 1 ||
-                                                               sigismember(&pending, SIGTERM) == 1);) {
+        for (sigset_t pending; sigpending(&pending) == 0 &&
+                               (sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1);) {
             int signal = 0;
             (void)sigwait(&signals, &signal);
             stopped_ = true;

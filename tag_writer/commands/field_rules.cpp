@@ -21,7 +21,8 @@ void apply_to_items(const FieldRule& rule, mp4::ItemList& list, const std::optio
         auto identity = mp4::identity_named(name);
         if (!identity) continue;
         if (*identity == mp4::Identity{mp4::kTempo}) {
-            if (auto tempo = mp4::tempo_value(*value)) mp4::put_in(list, mp4::Item{mp4::kTempo, {std::move(*tempo)}, {}});
+            if (auto tempo = mp4::tempo_value(*value))
+                mp4::put_in(list, mp4::Item{mp4::kTempo, {std::move(*tempo)}, {}});
             continue;
         }
         mp4::put_in(list, mp4::Item{std::move(*identity), {mp4::Utf8Text{*value}}, {}});

@@ -65,19 +65,19 @@ TrackValues id3v2_values(const GenericTag& tag, std::string_view own_popm_owner)
     const std::vector<GenericItem> items = text_items(tag, extras);
     TrackValues values;
     values.rating = id3v2_rating(popularimeters(tag, extras), items, own_popm_owner);
-    values.bpm = read_first(items, {NamedKey::integer_bpm, std::string("BPM"), itunes_user_text("BPM")}, false,
-                            bpm_of_text);
+    values.bpm =
+        read_first(items, {NamedKey::integer_bpm, std::string("BPM"), itunes_user_text("BPM")}, false, bpm_of_text);
     values.genre = read_first(items, {NamedKey::genre}, false, genre_of_tcon);
     if (!values.genre)
         values.genre = read_first(items, {std::string("GENRE")}, false,
                                   [](std::string_view text) { return std::optional<std::string>(text); });
     // The MPEG road writes "TAGS", the generic road the iTunes name and clears
     // "TAGS". A podcast's keywords (TKWD) are no keyword list of the user's.
-    values.tags = keyword_list_of(values_of_first_key(items,
-                                                      {std::string("TAGS"), itunes_user_text("TAGS"), std::string("TAG"),
-                                                       std::string("KEYWORDS"), itunes_user_text("TAG"),
-                                                       itunes_user_text("KEYWORDS")},
-                                                      false));
+    values.tags = keyword_list_of(
+        values_of_first_key(items,
+                            {std::string("TAGS"), itunes_user_text("TAGS"), std::string("TAG"), std::string("KEYWORDS"),
+                             itunes_user_text("TAG"), itunes_user_text("KEYWORDS")},
+                            false));
     return values;
 }
 

@@ -19,7 +19,8 @@ std::string values_text(const mp4::Item& item) {
         if (const auto* utf8 = std::get_if<mp4::Utf8Text>(&value)) one = utf8->text;
         else if (const auto* utf16 = std::get_if<mp4::Utf16Text>(&value)) one = utf16->text;
         else if (const auto* signed_int = std::get_if<mp4::SignedInt>(&value)) one = std::to_string(signed_int->value);
-        else if (const auto* unsigned_int = std::get_if<mp4::UnsignedInt>(&value)) one = std::to_string(unsigned_int->value);
+        else if (const auto* unsigned_int = std::get_if<mp4::UnsignedInt>(&value))
+            one = std::to_string(unsigned_int->value);
         else continue;
         if (!joined.empty()) joined.push_back('\0');
         joined += one;

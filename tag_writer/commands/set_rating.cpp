@@ -62,7 +62,9 @@ EditRequest rating_edit(std::uint8_t stars) {
         keep_in_step(ape, kRatingRules.generic_cleared, write ? &store : nullptr);
     };
     request.mp4_items = [text](mp4::ItemList& list) { apply_to_items(*kRatingRules.mp4_items, list, text); };
-    request.vorbis_comments = [text](VorbisComments& block) { apply_to_comments(*kRatingRules.vorbis_comments, block, text); };
+    request.vorbis_comments = [text](VorbisComments& block) {
+        apply_to_comments(*kRatingRules.vorbis_comments, block, text);
+    };
     request.generic = [write, raw](TaggedFile& file, const RoadRow&) {
         // Other players' play counts stay, as on the MPEG road, with the new rating byte.
         auto play_counts = take_generic_play_counts(file, write ? raw : 0);
@@ -82,8 +84,8 @@ Result<CheckedEdit> check_rating(const std::optional<std::string>& value) {
     const auto stars = static_cast<std::uint8_t>(*parsed);
     return CheckedEdit{rating_edit(stars), [stars](WriteResult& result) {
                            result.rating = stars != 0 ? std::optional(stars) : std::nullopt;
-                           result.rating_raw = stars != 0 ? std::optional(static_cast<std::uint8_t>(stars * 51))
-                                                          : std::nullopt;
+                           result.rating_raw =
+                               stars != 0 ? std::optional(static_cast<std::uint8_t>(stars * 51)) : std::nullopt;
                        }};
 }
 

@@ -19,9 +19,9 @@ const CommandRules kTagsRules{
     .command = "set-tags",
     .mpeg_user_texts = FieldRule{{"TAGS", "TAG", "KEYWORDS"}, {"TAGS"}},
     .mp4_items = FieldRule{{kFreeformTags, kFreeformTag, kFreeformKeywords}, {kFreeformTags}},
-    .vorbis_comments = FieldRule{{"TAGS", "TAG", "KEYWORDS", "PODCASTKEYWORDS", kFreeformTags, kFreeformTag,
-                                  kFreeformKeywords},
-                                 {"TAGS"}},
+    .vorbis_comments =
+        FieldRule{{"TAGS", "TAG", "KEYWORDS", "PODCASTKEYWORDS", kFreeformTags, kFreeformTag, kFreeformKeywords},
+                  {"TAGS"}},
     .generic_cleared = {std::string("TAGS"), std::string("TAG"), std::string("KEYWORDS"), NamedKey::podcast_keywords,
                         std::string(kFreeformTags), std::string(kFreeformTag), std::string(kFreeformKeywords)},
 };
@@ -38,7 +38,9 @@ EditRequest tags_edit(const std::optional<std::string>& list) {
         keep_in_step(ape, kTagsRules.generic_cleared, list ? &store : nullptr);
     };
     request.mp4_items = [list](mp4::ItemList& items) { apply_to_items(*kTagsRules.mp4_items, items, list); };
-    request.vorbis_comments = [list](VorbisComments& block) { apply_to_comments(*kTagsRules.vorbis_comments, block, list); };
+    request.vorbis_comments = [list](VorbisComments& block) {
+        apply_to_comments(*kTagsRules.vorbis_comments, block, list);
+    };
     request.generic = [list](TaggedFile& file, const RoadRow&) {
         const StoreValue store = [&](GenericTag& tag) { return store_text(tag, std::string(kFreeformTags), *list); };
         edit_generic_file(file, kTagsRules.generic_cleared, list ? &store : nullptr);

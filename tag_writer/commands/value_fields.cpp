@@ -27,8 +27,8 @@ bool key_is(const GenericKey& key, const GenericKey& wanted, bool ignoring_case)
     return key == wanted;
 }
 
-std::vector<std::string> values_of_first_key(const std::vector<GenericItem>& items,
-                                             const std::vector<GenericKey>& keys, bool ignoring_case) {
+std::vector<std::string> values_of_first_key(const std::vector<GenericItem>& items, const std::vector<GenericKey>& keys,
+                                             bool ignoring_case) {
     for (const GenericKey& wanted : keys) {
         std::vector<std::string> values;
         for (const GenericItem& item : items) {

@@ -24,8 +24,8 @@ std::vector<std::string> text_values(const ItemValue& value);
 bool key_is(const GenericKey& key, const GenericKey& wanted, bool ignoring_case);
 
 // All the values of the first key in `keys` whose items hold any, in item order.
-std::vector<std::string> values_of_first_key(const std::vector<GenericItem>& items,
-                                             const std::vector<GenericKey>& keys, bool ignoring_case);
+std::vector<std::string> values_of_first_key(const std::vector<GenericItem>& items, const std::vector<GenericKey>& keys,
+                                             bool ignoring_case);
 
 // A value as the commands report it: a rating held as text (our raw number,
 // stars x 51, or a star count from 1 to 5 as some taggers write it, which

@@ -7,7 +7,9 @@ namespace tw {
 
 namespace {
 
-bool syncs_at_start(const Signature& s, ByteView b) { return s.frame_sync && b.size() >= 2 && s.frame_sync(b[0], b[1]); }
+bool syncs_at_start(const Signature& s, ByteView b) {
+    return s.frame_sync && b.size() >= 2 && s.frame_sync(b[0], b[1]);
+}
 
 bool matches_start(const Signature& s, ByteView b) { return (s.at_start && s.at_start(b)) || syncs_at_start(s, b); }
 

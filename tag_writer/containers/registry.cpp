@@ -17,8 +17,8 @@ namespace {
 
 // A new container is one folder that defines its row, and one line here.
 constexpr std::array<const ContainerRow*, 12> kRows = {
-    &kMpegRow, &kMp4Row, &kFlacRow, &kVorbisRow, &kOpusRow,     &kSpeexRow,
-    &kWavRow,  &kAiffRow, &kAdtsRow, &kApeRow,   &kMusepackRow, &kWavPackRow,
+    &kMpegRow, &kMp4Row,  &kFlacRow, &kVorbisRow, &kOpusRow,     &kSpeexRow,
+    &kWavRow,  &kAiffRow, &kAdtsRow, &kApeRow,    &kMusepackRow, &kWavPackRow,
 };
 
 }  // namespace

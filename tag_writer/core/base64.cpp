@@ -37,7 +37,8 @@ std::string base64_encode(ByteView bytes) {
 std::optional<Bytes> base64_decode(std::string_view text) {
     std::array<int, 256> value{};
     value.fill(-1);
-    for (std::size_t i = 0; i < kAlphabet.size(); ++i) value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int>(i);
+    for (std::size_t i = 0; i < kAlphabet.size(); ++i)
+        value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int>(i);
 
     Bytes out;
     out.reserve(text.size() / 4 * 3);

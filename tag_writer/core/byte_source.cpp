@@ -27,9 +27,7 @@ Result<Bytes> MemorySource::read_at(std::uint64_t offset, std::size_t n) const {
                  data_.begin() + static_cast<std::ptrdiff_t>(start + count));
 }
 
-Error lock_timed_out(const std::string& path) {
-    return Error(ErrorKind::lock, lock_timed_out_text(path));
-}
+Error lock_timed_out(const std::string& path) { return Error(ErrorKind::lock, lock_timed_out_text(path)); }
 
 namespace {
 

@@ -28,9 +28,9 @@ inline std::uint32_t load_le32(ByteView b) {
 }
 
 inline bool starts_with(ByteView b, std::string_view prefix) {
-    return b.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), b.begin(),
-                      [](char c, std::uint8_t x) { return static_cast<std::uint8_t>(c) == x; });
+    return b.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), b.begin(), [](char c, std::uint8_t x) {
+               return static_cast<std::uint8_t>(c) == x;
+           });
 }
 inline bool has_at(ByteView b, std::size_t at, std::string_view text) {
     return at <= b.size() && starts_with(b.subspan(at), text);

@@ -52,8 +52,7 @@ inline constexpr const char* kRestoreFailed = "The track could not be restored a
 inline std::string journal_unwritable_text(std::string_view path) {
     return "Unable to write a journal to save " + std::string(path) + " safely";
 }
-inline constexpr const char* kSaveLeftToFinish =
-    "The save stopped half-way; the next edit of this track finishes it";
+inline constexpr const char* kSaveLeftToFinish = "The save stopped half-way; the next edit of this track finishes it";
 inline std::string unfinished_save_text(std::string_view path) {
     return "Unable to finish an interrupted save of " + std::string(path);
 }
@@ -71,8 +70,7 @@ inline constexpr const char* kFormatNotSupported = "Attempted to write a tag to 
 
 // --- Bytes: sizes and amounts, in any container or tag -----------------------
 // A size field points past the data that holds it.
-inline constexpr const char* kInvalidSize =
-    "Encountered an invalid item size, either too big or too small to be valid";
+inline constexpr const char* kInvalidSize = "Encountered an invalid item size, either too big or too small to be valid";
 inline constexpr const char* kTooMuchData = "Attempted to read/write an abnormally large amount of data";
 
 // --- Containers (container_error() adds the name) -----------------------------
@@ -189,7 +187,9 @@ inline constexpr const char* kRequestTooDeep = "The request nests values deeper 
 inline std::string request_key_repeated(std::string_view key) {
     return "The request holds the key \"" + std::string(key) + "\" more than once";
 }
-inline std::string unknown_request_key(std::string_view key) { return "Unknown key in the request: " + std::string(key); }
+inline std::string unknown_request_key(std::string_view key) {
+    return "Unknown key in the request: " + std::string(key);
+}
 // `what` is "The command", "The track path" or "The value".
 inline std::string must_be_text(std::string_view what) { return std::string(what) + " must be a string"; }
 inline constexpr const char* kValueNotTextOrNull = "The value must be a string or null";

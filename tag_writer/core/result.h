@@ -21,16 +21,16 @@ inline tl::unexpected<Error> fail(Error error) { return tl::unexpected<Error>(st
 
 // Evaluates a Result expression; on error returns the error from the enclosing
 // function, otherwise yields the value. (A GNU statement expression: g++ and clang.)
-#define TW_TRY(expr)                                                  \
-    __extension__ ({                                                             \
-        auto tw_try_result_ = (expr);                                 \
+#define TW_TRY(expr)                                                               \
+    __extension__({                                                                \
+        auto tw_try_result_ = (expr);                                              \
         if (!tw_try_result_) return ::tw::fail(std::move(tw_try_result_).error()); \
-        std::move(tw_try_result_).value();                            \
+        std::move(tw_try_result_).value();                                         \
     })
 
 // For Result<void> expressions.
-#define TW_CHECK(expr)                                                \
-    do {                                                              \
-        auto tw_check_result_ = (expr);                               \
+#define TW_CHECK(expr)                                                                 \
+    do {                                                                               \
+        auto tw_check_result_ = (expr);                                                \
         if (!tw_check_result_) return ::tw::fail(std::move(tw_check_result_).error()); \
     } while (0)

@@ -17,10 +17,13 @@ Result<FileImage> FileImage::of_pieces(const ByteSource& original, std::vector<P
     for (const Piece& p : pieces) {
         bool fits = p.length > 0;
         switch (p.kind) {
-            case Kind::kept: fits = fits && p.offset <= original.size() && p.length <= original.size() - p.offset; break;
+            case Kind::kept:
+                fits = fits && p.offset <= original.size() && p.length <= original.size() - p.offset;
+                break;
             case Kind::made: fits = fits && p.offset == 0 && p.bytes && p.bytes->size() == p.length; break;
             case Kind::derived:
-                fits = fits && p.derived && p.offset <= p.derived->length() && p.length <= p.derived->length() - p.offset;
+                fits =
+                    fits && p.derived && p.offset <= p.derived->length() && p.length <= p.derived->length() - p.offset;
                 break;
         }
         if (!fits || p.length > ~std::uint64_t{0} - size) return fail(ErrorKind::truncated, kInvalidSize);
@@ -77,7 +80,8 @@ Result<void> FileImage::splice_derived(std::uint64_t offset, std::uint64_t remov
     const std::uint64_t len = range->length();
     if (len == 0) return {};
     std::size_t at = split_at(offset);
-    pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(at), Piece{Kind::derived, 0, len, nullptr, std::move(range)});
+    pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(at),
+                   Piece{Kind::derived, 0, len, nullptr, std::move(range)});
     size_ += len;
     return {};
 }

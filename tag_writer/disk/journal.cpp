@@ -61,8 +61,13 @@ class StepRunner {
 public:
     StepRunner(Streamer& streamer, int journal, int track, const JournalHeader& header, const Bytes& header_bytes,
                JournalProgress progress)
-        : streamer_(streamer), io_(streamer.io()), journal_(journal), track_(track), header_(header),
-          header_bytes_(header_bytes), progress_(progress) {}
+        : streamer_(streamer),
+          io_(streamer.io()),
+          journal_(journal),
+          track_(track),
+          header_(header),
+          header_bytes_(header_bytes),
+          progress_(progress) {}
 
     Result<void> run() {
         for (std::uint64_t s = progress_.step; s < header_.steps.size(); ++s) {
@@ -171,8 +176,7 @@ Result<void> write_data(const JournaledChange& change, const FileImage& image, c
 
 // Reserves the blocks the track grows by, so that a full disk stops the save
 // before anything moved; false where the file system cannot reserve.
-Result<void> reserve_growth(RewriteIo& io, Streamer& streamer, int fd, std::uint64_t old_size,
-                            std::uint64_t new_size) {
+Result<void> reserve_growth(RewriteIo& io, Streamer& streamer, int fd, std::uint64_t old_size, std::uint64_t new_size) {
     if (new_size <= old_size) return {};
     if (TW_TRY(io.allocate(fd, old_size, new_size - old_size))) return {};
     TW_CHECK(io.truncate(fd, new_size));
@@ -240,11 +244,11 @@ Result<JournalState> read_journal_state(RewriteIo& io, int fd, std::uint64_t siz
 // is then part old, part new until the change is carried out.
 bool left_half_done(const JournalState& state, const FileStatus& status) {
     const auto& header = state.header;
-    const bool for_this_track = header && header->device == status.device && header->inode == status.inode &&
-                                (header->birth_ns == 0 || status.birth_ns == 0 ||
-                                 header->birth_ns == status.birth_ns) &&
-                                status.size >= std::min(header->old_size, header->new_size) &&
-                                status.size <= std::max(header->old_size, header->new_size);
+    const bool for_this_track =
+        header && header->device == status.device && header->inode == status.inode &&
+        (header->birth_ns == 0 || status.birth_ns == 0 || header->birth_ns == status.birth_ns) &&
+        status.size >= std::min(header->old_size, header->new_size) &&
+        status.size <= std::max(header->old_size, header->new_size);
     return state.progress && for_this_track && !state.progress->finished;
 }
 

@@ -32,10 +32,10 @@ namespace tw {
 struct JournalData {
     enum class Kind { bytes, track, derived };
     Kind kind = Kind::bytes;
-    const Bytes* bytes = nullptr;               // bytes
-    std::uint64_t offset = 0;                   // track: offset in the track; derived: offset in the range
-    std::uint64_t length = 0;                   // track and derived
-    const DerivedRange* derived = nullptr;      // derived
+    const Bytes* bytes = nullptr;           // bytes
+    std::uint64_t offset = 0;               // track: offset in the track; derived: offset in the range
+    std::uint64_t length = 0;               // track and derived
+    const DerivedRange* derived = nullptr;  // derived
 
     std::uint64_t size() const { return kind == Kind::bytes ? bytes->size() : length; }
 };

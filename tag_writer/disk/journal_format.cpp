@@ -55,8 +55,7 @@ bool step_fits(const JournalHeader& header, const JournalStep& step) {
         case JournalStep::Kind::write:
             return within(step.from, step.length, header.slot_offset - header.data_offset) &&
                    within(step.to, step.length, track_end);
-        case JournalStep::Kind::set_length:
-            return step.length == header.old_size || step.length == header.new_size;
+        case JournalStep::Kind::set_length: return step.length == header.old_size || step.length == header.new_size;
     }
     return false;
 }
@@ -70,9 +69,9 @@ std::uint64_t journal_steps_end(std::uint64_t step_count) {
 Bytes encode_journal_header(const JournalHeader& header) {
     Bytes out;
     put_magic(out, kHeaderMagic);
-    for (std::uint64_t field : {header.device, header.inode, header.birth_ns, header.old_size, header.new_size,
-                                header.chunk, header.data_offset, header.slot_offset,
-                                static_cast<std::uint64_t>(header.steps.size())}) {
+    for (std::uint64_t field :
+         {header.device, header.inode, header.birth_ns, header.old_size, header.new_size, header.chunk,
+          header.data_offset, header.slot_offset, static_cast<std::uint64_t>(header.steps.size())}) {
         put_le64(out, field);
     }
     out.resize(kJournalStepsOffset, 0);  // the progress records start out void

@@ -80,7 +80,9 @@ Result<void> refuse_if_written_elsewhere(const FileSource& track) {
     }
 }
 
-Result<bool> finish_interrupted_save(const FileSource& track) { return finish_interrupted_save(track, system_rewrite_io()); }
+Result<bool> finish_interrupted_save(const FileSource& track) {
+    return finish_interrupted_save(track, system_rewrite_io());
+}
 
 Result<bool> has_interrupted_save(const FileSource& track) { return has_interrupted_save(track, system_rewrite_io()); }
 

@@ -44,7 +44,9 @@ JournaledChange plan_change(const std::vector<PlacedPiece>& pieces, std::uint64_
     for (const PlacedPiece* piece : from_journal) {
         JournalData data;
         switch (piece->kind) {
-            case PlacedPiece::Kind::kept: data = {JournalData::Kind::track, nullptr, piece->source, piece->length, nullptr}; break;
+            case PlacedPiece::Kind::kept:
+                data = {JournalData::Kind::track, nullptr, piece->source, piece->length, nullptr};
+                break;
             case PlacedPiece::Kind::made: data = {JournalData::Kind::bytes, piece->bytes, 0, 0, nullptr}; break;
             case PlacedPiece::Kind::derived:
                 data = {JournalData::Kind::derived, nullptr, piece->source, piece->length, piece->derived};
@@ -62,9 +64,8 @@ JournaledChange plan_change(const std::vector<PlacedPiece>& pieces, std::uint64_
 
 }  // namespace
 
-Result<void> rewrite_in_place(const FileImage& image, const std::vector<PlacedPiece>& pieces,
-                              const FileSource& track, const FileStatus& status, Streamer& streamer,
-                              const JournalSettings& settings) {
+Result<void> rewrite_in_place(const FileImage& image, const std::vector<PlacedPiece>& pieces, const FileSource& track,
+                              const FileStatus& status, Streamer& streamer, const JournalSettings& settings) {
     const JournaledChange change = plan_change(pieces, status.size);
     return carry_out_journaled(change, image, track, status, streamer, settings);
 }

@@ -17,8 +17,7 @@ namespace tw {
 // ranges swapped, bytes derived from the old file) is copied into the
 // journal first and written from there, after the moves; then the made
 // pieces, then the new length.
-Result<void> rewrite_in_place(const FileImage& image, const std::vector<PlacedPiece>& pieces,
-                              const FileSource& track, const FileStatus& status, Streamer& streamer,
-                              const JournalSettings& settings);
+Result<void> rewrite_in_place(const FileImage& image, const std::vector<PlacedPiece>& pieces, const FileSource& track,
+                              const FileStatus& status, Streamer& streamer, const JournalSettings& settings);
 
 }  // namespace tw

@@ -67,10 +67,10 @@ public:
     // Metadata.
     virtual Result<FileStatus> status(int fd) = 0;
     virtual Result<FileStatus> status_of_path(const std::string& path) = 0;  // follows links
-    virtual Result<std::string> resolve(const std::string& path) = 0;      // links followed, absolute
+    virtual Result<std::string> resolve(const std::string& path) = 0;        // links followed, absolute
     virtual Result<void> set_owner(int fd, uid_t owner, gid_t group) = 0;
     virtual Result<void> set_mode(int fd, mode_t mode) = 0;
-    virtual Result<std::vector<std::string>> xattr_names(int fd) = 0;  // empty where unsupported
+    virtual Result<std::vector<std::string>> xattr_names(int fd) = 0;                     // empty where unsupported
     virtual Result<std::optional<Bytes>> xattr_get(int fd, const std::string& name) = 0;  // nullopt: absent
     virtual Result<void> xattr_set(int fd, const std::string& name, const Bytes& value) = 0;
     // Metadata that is not an extended attribute on this system (ACLs and

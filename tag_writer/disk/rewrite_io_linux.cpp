@@ -46,7 +46,8 @@ public:
         for (;;) {
             off_t in = static_cast<off_t>(from_offset);
             off_t out = static_cast<off_t>(to_offset);
-            ssize_t copied = ::copy_file_range(from, &in, to, &out, static_cast<std::size_t>(std::min(n, kMostPerCall)), 0);
+            ssize_t copied =
+                ::copy_file_range(from, &in, to, &out, static_cast<std::size_t>(std::min(n, kMostPerCall)), 0);
             if (copied >= 0) return std::optional<std::uint64_t>(static_cast<std::uint64_t>(copied));
             if (errno == EINTR) continue;
             if (means_unsupported(errno) || errno == EBADF) return std::optional<std::uint64_t>();
@@ -103,9 +104,9 @@ public:
     }
 
     Result<std::vector<std::string>> xattr_names(int fd) override {
-        auto list = TW_TRY(read_sized_value(
-            [&](void* into, std::size_t n) { return ::flistxattr(fd, static_cast<char*>(into), n); },
-            [](int e) { return e == ENOTSUP || e == EOPNOTSUPP; }));
+        auto list = TW_TRY(
+            read_sized_value([&](void* into, std::size_t n) { return ::flistxattr(fd, static_cast<char*>(into), n); },
+                             [](int e) { return e == ENOTSUP || e == EOPNOTSUPP; }));
         return list ? split_attribute_names(*list) : std::vector<std::string>{};
     }
 
@@ -122,7 +123,8 @@ public:
     Result<std::optional<int>> create_unnamed(const std::string& dir) override {
         int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (fd < 0) {
-            if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT) return std::optional<int>();
+            if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)
+                return std::optional<int>();
             return fail(last_os_error());
         }
         // Naming it later needs either the right to link by descriptor or

@@ -12,7 +12,8 @@ std::vector<PlacedPiece> place_pieces(const FileImage& image) {
     std::uint64_t at = 0;
     for (const auto& piece : image.pieces()) {
         if (piece.length == 0) continue;
-        placed.push_back(PlacedPiece{piece.kind, at, piece.length, piece.offset, piece.bytes.get(), piece.derived.get()});
+        placed.push_back(
+            PlacedPiece{piece.kind, at, piece.length, piece.offset, piece.bytes.get(), piece.derived.get()});
         at += piece.length;
     }
     return placed;
@@ -59,12 +60,8 @@ std::string last_component(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool is_os_error(const Error& error, int err) {
-    return error.os_errno == err && error.causes.empty();
-}
+bool is_os_error(const Error& error, int err) { return error.os_errno == err && error.causes.empty(); }
 
-Error restore_failed(const Error& cause) {
-    return Error::with_context(kRestoreFailed, cause);
-}
+Error restore_failed(const Error& cause) { return Error::with_context(kRestoreFailed, cause); }
 
 }  // namespace tw

@@ -13,11 +13,11 @@ namespace tw {
 struct PlacedPiece {
     using Kind = FileImage::Piece::Kind;
     Kind kind = Kind::kept;
-    std::uint64_t at = 0;      // offset in the new file
+    std::uint64_t at = 0;  // offset in the new file
     std::uint64_t length = 0;
-    std::uint64_t source = 0;  // kept: offset in the old file; derived: offset in the range
-    const Bytes* bytes = nullptr;             // made
-    const DerivedRange* derived = nullptr;    // derived
+    std::uint64_t source = 0;               // kept: offset in the old file; derived: offset in the range
+    const Bytes* bytes = nullptr;           // made
+    const DerivedRange* derived = nullptr;  // derived
 
     // A kept range that the new file has where the old one had it.
     bool stays() const { return kind == Kind::kept && source == at; }

@@ -45,12 +45,10 @@ Result<void> fill(const FileImage& image, const std::vector<PlacedPiece>& pieces
                 if (cloned && piece.stays()) break;
                 TW_CHECK(streamer.copy(track.fd(), piece.source, to, piece.at, piece.length, destination));
                 break;
-            case PlacedPiece::Kind::made:
-                TW_CHECK(streamer.write(to, *piece.bytes, piece.at));
-                break;
+            case PlacedPiece::Kind::made: TW_CHECK(streamer.write(to, *piece.bytes, piece.at)); break;
             case PlacedPiece::Kind::derived:
-                TW_CHECK(streamer.copy_derived(*piece.derived, image.original(), piece.source, piece.length, to,
-                                               piece.at));
+                TW_CHECK(
+                    streamer.copy_derived(*piece.derived, image.original(), piece.source, piece.length, to, piece.at));
                 break;
         }
     }

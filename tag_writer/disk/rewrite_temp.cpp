@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <string_view>
 #include <random>
+#include <string_view>
 #include <utility>
 
 #include "disk/rewrite_plan.h"

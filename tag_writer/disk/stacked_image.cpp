@@ -60,7 +60,8 @@ void append_piece(std::vector<Piece>& out, Piece piece) {
 Piece made_slice(const Piece& piece, std::uint64_t from, std::uint64_t n) {
     if (from == 0 && n == piece.length) return piece;
     const auto begin = piece.bytes->begin() + static_cast<std::ptrdiff_t>(from);
-    return Piece{Kind::made, 0, n, std::make_shared<const Bytes>(begin, begin + static_cast<std::ptrdiff_t>(n)), nullptr};
+    return Piece{Kind::made, 0, n, std::make_shared<const Bytes>(begin, begin + static_cast<std::ptrdiff_t>(n)),
+                 nullptr};
 }
 
 }  // namespace
@@ -91,8 +92,9 @@ Result<FileImage> flatten_onto_lower(const FileImage& upper, std::shared_ptr<con
                 if (begin > at || piece.length > at - begin) return fail(ErrorKind::truncated, kInvalidSize);
                 const std::uint64_t end = begin + piece.length;
                 // The first lower piece that ends after `begin`.
-                auto index = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), begin) -
-                                                      starts.begin()) - 1;
+                auto index =
+                    static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), begin) - starts.begin()) -
+                    1;
                 for (std::uint64_t pos = begin; pos < end; ++index) {
                     const Piece& p = below[index];
                     const std::uint64_t within = pos - starts[index];

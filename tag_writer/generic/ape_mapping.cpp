@@ -49,8 +49,7 @@ Result<Bytes> generic_to_ape(const GenericTag& tag) {
         }
         ape.items.push_back(std::move(out));
     }
-    if (extras)
-        ape.items.insert(ape.items.end(), extras->read_only_items.begin(), extras->read_only_items.end());
+    if (extras) ape.items.insert(ape.items.end(), extras->read_only_items.begin(), extras->read_only_items.end());
     if (ape.items.empty()) return Bytes{};
     return render_ape_tag(ape);
 }

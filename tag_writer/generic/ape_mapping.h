@@ -8,9 +8,12 @@ namespace tw {
 
 // The APE items that named keys map to, by item name.
 inline constexpr FieldTable kApeFields{std::array{
-    FieldName{NamedKey::title, "Title"},     FieldName{NamedKey::artist, "Artist"},
-    FieldName{NamedKey::album, "Album"},     FieldName{NamedKey::year, "Year"},
-    FieldName{NamedKey::comment, "Comment"}, FieldName{NamedKey::track_number, "Track"},
+    FieldName{NamedKey::title, "Title"},
+    FieldName{NamedKey::artist, "Artist"},
+    FieldName{NamedKey::album, "Album"},
+    FieldName{NamedKey::year, "Year"},
+    FieldName{NamedKey::comment, "Comment"},
+    FieldName{NamedKey::track_number, "Track"},
     FieldName{NamedKey::genre, "Genre"},
 }};
 

@@ -73,9 +73,8 @@ public:
     // The key of a native name compared without regard to ASCII case: the
     // named key of its row, else the name itself as a free-text key.
     GenericKey key_ignoring_case(std::string_view name) const {
-        const Row* row = find_id(name, [](std::string_view a, std::string_view b) {
-            return equals_ignoring_ascii_case(a, b);
-        });
+        const Row* row =
+            find_id(name, [](std::string_view a, std::string_view b) { return equals_ignoring_ascii_case(a, b); });
         return row ? GenericKey{row->key} : GenericKey{std::string(name)};
     }
 

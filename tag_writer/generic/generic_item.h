@@ -16,9 +16,9 @@ enum class NamedKey {
     comment,
     track_number,
     genre,
-    integer_bpm,  // ID3v2 TBPM, MP4 tmpo
-    bpm,          // Vorbis BPM, MP4 freeform BPM
-    rating,       // ID3v2 POPM, MP4 rate, Vorbis RATING, RIFF IRTD
+    integer_bpm,       // ID3v2 TBPM, MP4 tmpo
+    bpm,               // Vorbis BPM, MP4 freeform BPM
+    rating,            // ID3v2 POPM, MP4 rate, Vorbis RATING, RIFF IRTD
     podcast_keywords,  // ID3v2 TKWD, MP4 keyw
 };
 

@@ -22,8 +22,8 @@ bool GenericTag::add_text(const GenericKey& key, std::string text) {
 
 GenericTag& editable_tag(TaggedFile& file) {
     const TagFormat primary = file.primary_format;
-    auto it = std::find_if(file.tags.begin(), file.tags.end(),
-                           [&](const GenericTag& t) { return t.format() == primary; });
+    auto it =
+        std::find_if(file.tags.begin(), file.tags.end(), [&](const GenericTag& t) { return t.format() == primary; });
     if (it != file.tags.end()) return *it;
     if (!file.tags.empty() && file.tags.front().format() != file.seldom_read_format) return file.tags.front();
     file.tags.emplace_back(primary);

@@ -65,10 +65,8 @@ GenericTag id3v2_to_generic(const id3v2::Tag& tag) {
     GenericTag out(TagFormat::id3v2);
     Id3v2Extras extras;
     for (const Frame& frame : tag.frames) {
-        if (auto item = item_of_frame(frame))
-            out.items().push_back(std::move(*item));
-        else
-            extras.carried.push_back(frame);
+        if (auto item = item_of_frame(frame)) out.items().push_back(std::move(*item));
+        else extras.carried.push_back(frame);
     }
     out.extras = std::move(extras);
     out.mark_as_read();
@@ -94,9 +92,8 @@ id3v2::Tag generic_to_id3v2(const GenericTag& tag) {
 void remove_carried_user_text(GenericTag& tag, std::string_view description) {
     auto* extras = std::get_if<Id3v2Extras>(&tag.extras);
     if (!extras) return;
-    std::erase_if(extras->carried, [&](const Frame& f) {
-        return f.id == "TXXX" && id3v2::user_frame_description(f) == description;
-    });
+    std::erase_if(extras->carried,
+                  [&](const Frame& f) { return f.id == "TXXX" && id3v2::user_frame_description(f) == description; });
 }
 
 }  // namespace tw

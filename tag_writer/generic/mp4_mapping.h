@@ -10,10 +10,18 @@ namespace tw {
 // as UTF-8 ("\xC2\xA9" is the sign ©), or "----:" mean ":" name.
 inline constexpr FieldTable kMp4Fields{std::array{
     FieldName{NamedKey::title, "\xC2\xA9nam"},
-    FieldName{NamedKey::artist, "\xC2\xA9" "ART"},
-    FieldName{NamedKey::album, "\xC2\xA9" "alb"},
-    FieldName{NamedKey::year, "\xC2\xA9" "day"},
-    FieldName{NamedKey::comment, "\xC2\xA9" "cmt"},
+    FieldName{NamedKey::artist,
+              "\xC2\xA9"
+              "ART"},
+    FieldName{NamedKey::album,
+              "\xC2\xA9"
+              "alb"},
+    FieldName{NamedKey::year,
+              "\xC2\xA9"
+              "day"},
+    FieldName{NamedKey::comment,
+              "\xC2\xA9"
+              "cmt"},
     FieldName{NamedKey::genre, "\xC2\xA9gen"},
     FieldName{NamedKey::integer_bpm, "tmpo"},
     FieldName{NamedKey::bpm, "----:com.apple.iTunes:BPM"},

@@ -9,10 +9,14 @@ namespace tw {
 // The RIFF INFO fields that named keys map to. Every other field is carried
 // over and written back as read.
 inline constexpr FieldTable kRiffInfoFields{std::array{
-    FieldName{NamedKey::title, "INAM"},   FieldName{NamedKey::artist, "IART"},
-    FieldName{NamedKey::album, "IPRD"},   FieldName{NamedKey::year, "ICRD"},
-    FieldName{NamedKey::comment, "ICMT"}, FieldName{NamedKey::track_number, "ITRK"},
-    FieldName{NamedKey::genre, "IGNR"},   FieldName{NamedKey::rating, "IRTD"},
+    FieldName{NamedKey::title, "INAM"},
+    FieldName{NamedKey::artist, "IART"},
+    FieldName{NamedKey::album, "IPRD"},
+    FieldName{NamedKey::year, "ICRD"},
+    FieldName{NamedKey::comment, "ICMT"},
+    FieldName{NamedKey::track_number, "ITRK"},
+    FieldName{NamedKey::genre, "IGNR"},
+    FieldName{NamedKey::rating, "IRTD"},
 }};
 
 GenericTag riff_info_to_generic(const RiffInfo& info);

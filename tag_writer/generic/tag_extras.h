@@ -50,7 +50,7 @@ struct Mp4Extras {
 
 // Nothing read (std::monostate): a tag made anew. A tag read from a RIFF INFO
 // list or AIFF text chunks keeps the list as read.
-using TagExtras = std::variant<std::monostate, Id3v2Extras, Id3v1Extras, ApeExtras, VorbisExtras, Mp4Extras,
-                               RiffInfo, AiffText>;
+using TagExtras =
+    std::variant<std::monostate, Id3v2Extras, Id3v1Extras, ApeExtras, VorbisExtras, Mp4Extras, RiffInfo, AiffText>;
 
 }  // namespace tw

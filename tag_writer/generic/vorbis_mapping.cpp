@@ -27,7 +27,8 @@ std::string value_of(const ItemValue& value) {
 GenericTag vorbis_to_generic(const VorbisComments& block) {
     GenericTag tag(TagFormat::vorbis_comments);
     for (const VorbisField& f : block.fields) {
-        ItemValue value = is_valid_utf8(f.value) ? ItemValue{TextValue{f.value}} : ItemValue{BinaryValue{to_bytes(f.value)}};
+        ItemValue value =
+            is_valid_utf8(f.value) ? ItemValue{TextValue{f.value}} : ItemValue{BinaryValue{to_bytes(f.value)}};
         tag.items().push_back(GenericItem{kVorbisFields.key_ignoring_case(f.name), std::move(value)});
     }
     tag.extras = VorbisExtras{block.vendor, block.pictures, block.fields};

@@ -8,10 +8,14 @@ namespace tw {
 
 // The Vorbis comment fields that named keys map to, by field name.
 inline constexpr FieldTable kVorbisFields{std::array{
-    FieldName{NamedKey::title, "TITLE"},     FieldName{NamedKey::artist, "ARTIST"},
-    FieldName{NamedKey::album, "ALBUM"},     FieldName{NamedKey::year, "DATE"},
-    FieldName{NamedKey::comment, "COMMENT"}, FieldName{NamedKey::track_number, "TRACKNUMBER"},
-    FieldName{NamedKey::genre, "GENRE"},     FieldName{NamedKey::bpm, "BPM"},
+    FieldName{NamedKey::title, "TITLE"},
+    FieldName{NamedKey::artist, "ARTIST"},
+    FieldName{NamedKey::album, "ALBUM"},
+    FieldName{NamedKey::year, "DATE"},
+    FieldName{NamedKey::comment, "COMMENT"},
+    FieldName{NamedKey::track_number, "TRACKNUMBER"},
+    FieldName{NamedKey::genre, "GENRE"},
+    FieldName{NamedKey::bpm, "BPM"},
     FieldName{NamedKey::rating, "RATING"},
 }};
 

@@ -52,7 +52,8 @@ Result<std::optional<ApeFrame>> read_frame(ByteView bytes) {
 // The footer's sizes against the `room` available before its end.
 Result<void> check_frame(const ApeFrame& footer, std::uint64_t room) {
     if (footer.size < kApeFrameSize || footer.total_size() > room) return fail(ErrorKind::truncated, kInvalidSize);
-    if (std::uint64_t{footer.item_count} * kMinItemSize > footer.items_size()) return fail(ErrorKind::truncated, kInvalidSize);
+    if (std::uint64_t{footer.item_count} * kMinItemSize > footer.items_size())
+        return fail(ErrorKind::truncated, kInvalidSize);
     return {};
 }
 

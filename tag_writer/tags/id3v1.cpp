@@ -6,7 +6,6 @@
 namespace tw {
 namespace {
 
-
 // Field offsets and widths in the record.
 constexpr std::size_t kTitleAt = 3, kArtistAt = 33, kAlbumAt = 63, kYearAt = 93, kCommentAt = 97;
 constexpr std::size_t kTextWidth = 30, kYearWidth = 4, kShortCommentWidth = 28;
@@ -100,8 +99,8 @@ Result<Id3v1Tag> parse_id3v1(ByteView record) {
 }
 
 bool is_empty(const Id3v1Tag& tag) {
-    return tag.title.empty() && tag.artist.empty() && tag.album.empty() && tag.year.empty() &&
-           tag.comment.empty() && !storable_track(tag) && tag.genre == 255;
+    return tag.title.empty() && tag.artist.empty() && tag.album.empty() && tag.year.empty() && tag.comment.empty() &&
+           !storable_track(tag) && tag.genre == 255;
 }
 
 Bytes render_id3v1(const Id3v1Tag& tag, std::optional<ByteView> original) {

@@ -95,8 +95,7 @@ TEST(RunPicker, CancelledLineIsExactlyTheBareStatus) {
 // choose a folder.
 TEST(RunPickerDeathTest, UnencodablePathEndsTheProcessWithStatusOne) {
     ScriptedDialog dialog{Confirmed{"/music/\xFF\xFE-latin1-caf\xE9"}};
-    EXPECT_EXIT(picker::run_picker(dialog), testing::ExitedWithCode(1),
-                "^Unable to encode folder picker result\\.\n$");
+    EXPECT_EXIT(picker::run_picker(dialog), testing::ExitedWithCode(1), "^Unable to encode folder picker result\\.\n$");
 }
 
 }  // namespace

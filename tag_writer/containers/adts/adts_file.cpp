@@ -24,7 +24,8 @@ std::optional<std::uint32_t> adts_frame_length(ByteView h) {
     const bool has_crc = (h[1] & 1) == 0;
     const unsigned sample_rate_index = (h[2] >> 2) & 0x0F;
     if (sample_rate_index > 12) return std::nullopt;  // 13 to 15 are reserved
-    const std::uint32_t length = (std::uint32_t{h[3] & 3u} << 11) | (std::uint32_t{h[4]} << 3) | (std::uint32_t{h[5]} >> 5);
+    const std::uint32_t length =
+        (std::uint32_t{h[3] & 3u} << 11) | (std::uint32_t{h[4]} << 3) | (std::uint32_t{h[5]} >> 5);
     if (length < kAdtsHeaderSize + (has_crc ? 2u : 0u)) return std::nullopt;
     return length;
 }

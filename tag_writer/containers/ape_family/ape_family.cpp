@@ -169,8 +169,7 @@ Result<std::optional<EarlyMusepackHeader>> check_musepack(const ByteSource& file
             if (packet->key == "SH") {
                 // CRC, then the stream version.
                 Bytes version = TW_TRY(file.read_at(at + packet->header_size + 4, 1));
-                if (version.size() == 1 && version[0] == 8 && packet->size >= packet->header_size + 5)
-                    return kNotEarly;
+                if (version.size() == 1 && version[0] == 8 && packet->size >= packet->header_size + 5) return kNotEarly;
                 return fail(container_error(c, kStreamHeaderInvalid));
             }
             if (packet->key == "AP" || packet->key == "SE") break;
@@ -230,11 +229,8 @@ Result<ApeFamilyFile> read_ape_family_file(const ByteSource& file, Container c) 
             stream_start = TW_TRY(after_leading_id3v2(file));
             early_musepack = TW_TRY(check_musepack(file, stream_start));
             break;
-        case Container::wavpack:
-            TW_CHECK(check_wavpack(file));
-            break;
-        default:
-            return fail(container_error(c, kNotApeFamily));
+        case Container::wavpack: TW_CHECK(check_wavpack(file)); break;
+        default: return fail(container_error(c, kNotApeFamily));
     }
     out.end_tags = TW_TRY(read_end_tags(file, stream_start));
     const std::uint64_t tags_start = end_tags_start(file, out.end_tags);

@@ -61,7 +61,7 @@ std::optional<EarlyMusepackHeader> parse_early_musepack_header(ByteView first_by
 }
 
 Result<EarlyMusepackFrames> follow_early_musepack_frames(const ByteSource& file, std::uint64_t start,
-                                                        const EarlyMusepackHeader& header, std::uint64_t limit) {
+                                                         const EarlyMusepackHeader& header, std::uint64_t limit) {
     using Outcome = EarlyMusepackFrames::Outcome;
     if (limit < start) return EarlyMusepackFrames{Outcome::past_limit};
     WordWindow stream(file, start, limit);

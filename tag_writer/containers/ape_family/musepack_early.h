@@ -40,9 +40,9 @@ std::optional<EarlyMusepackHeader> parse_early_musepack_header(ByteView first_by
 // Where following the playable frames from `start` leads.
 struct EarlyMusepackFrames {
     enum class Outcome {
-        fit,           // every frame lies before the limit
-        frame_short,   // a frame's body is too short for the bands it codes
-        past_limit,    // a frame runs past the limit
+        fit,          // every frame lies before the limit
+        frame_short,  // a frame's body is too short for the bands it codes
+        past_limit,   // a frame runs past the limit
     };
     Outcome outcome = Outcome::fit;
     std::uint64_t end = 0;  // when they fit: the offset after the word holding the last bit
@@ -52,7 +52,7 @@ struct EarlyMusepackFrames {
 // enough for the resolutions of its bands, and the words holding it must lie
 // before `limit` (the end of the file, or where its end tags start).
 Result<EarlyMusepackFrames> follow_early_musepack_frames(const ByteSource& file, std::uint64_t start,
-                                                        const EarlyMusepackHeader& header, std::uint64_t limit);
+                                                         const EarlyMusepackHeader& header, std::uint64_t limit);
 
 // Whether a stream of version 4 to 6 starts at `start`: a header word that
 // decoders play, at least one playable frame, and frames that lie in the file.

@@ -126,7 +126,8 @@ Result<std::vector<Block>> read_blocks(const ByteSource& file, std::uint64_t str
             return fail(ErrorKind::truncated, kInvalidSize);
         }
         Block b = parse_block_header(head, at);
-        if (blocks.empty() && b.type != streaminfo) return fail(container_error(Container::flac, kFlacMissingStreamInfo));
+        if (blocks.empty() && b.type != streaminfo)
+            return fail(container_error(Container::flac, kFlacMissingStreamInfo));
         if (b.end() > file.size()) return fail(ErrorKind::truncated, kInvalidSize);
         if (b.type == vorbis_comment) b.length = TW_TRY(comment_block_length(file, b));
         if (b.type == picture) b.length = TW_TRY(picture_block_length(file, b));

@@ -15,7 +15,8 @@ Result<TaggedFile> read_flac_generic(const ByteSource& source) {
     FlacFile flac = TW_TRY(read_flac_file(source));
     TaggedFile file = kFlacRow.untagged();
     if (flac.id3v2) file.tags.push_back(id3v2_to_generic(flac.id3v2->tag.tag));
-    if (flac.has_comment_block || !flac.comments.pictures.empty()) file.tags.push_back(vorbis_to_generic(flac.comments));
+    if (flac.has_comment_block || !flac.comments.pictures.empty())
+        file.tags.push_back(vorbis_to_generic(flac.comments));
     return file;
 }
 

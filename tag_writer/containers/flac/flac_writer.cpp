@@ -130,7 +130,8 @@ Result<void> write_flac_comments(FileImage& image, const VorbisComments& block) 
         edits.push_back({blocks.front().end(), 0, std::move(fresh)});
     } else {
         for (std::size_t i = 0; i < replaced.size(); ++i)
-            edits.push_back({replaced[i]->offset, replaced[i]->end() - replaced[i]->offset, i == 0 ? std::move(fresh) : Bytes{}});
+            edits.push_back(
+                {replaced[i]->offset, replaced[i]->end() - replaced[i]->offset, i == 0 ? std::move(fresh) : Bytes{}});
     }
     const flac::Block& last = blocks.back();
     if (last.type == flac::padding) {
@@ -158,7 +159,8 @@ Result<void> write_flac_comments(FileImage& image, const VorbisComments& block) 
     // unchanged image; at one offset the later edit goes first and the
     // earlier one's bytes end up in front of it.
     std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.offset < b.offset; });
-    for (auto it = edits.rbegin(); it != edits.rend(); ++it) TW_CHECK(image.splice(it->offset, it->remove, std::move(it->insert)));
+    for (auto it = edits.rbegin(); it != edits.rend(); ++it)
+        TW_CHECK(image.splice(it->offset, it->remove, std::move(it->insert)));
     return {};
 }
 

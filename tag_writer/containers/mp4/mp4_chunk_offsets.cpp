@@ -32,7 +32,8 @@ void store(Bytes& data, std::uint64_t at, unsigned width, std::uint64_t v) {
 Result<bool> shift_field(Bytes& data, std::uint64_t at, unsigned width, OffsetShift shift) {
     const std::uint64_t old = load(data, at, width);
     if (old < shift.from) return false;
-    const std::uint64_t max = width == 8 ? std::numeric_limits<std::uint64_t>::max() : (std::uint64_t{1} << (8 * width)) - 1;
+    const std::uint64_t max =
+        width == 8 ? std::numeric_limits<std::uint64_t>::max() : (std::uint64_t{1} << (8 * width)) - 1;
     const std::uint64_t magnitude = shift.delta < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(shift.delta)
                                                     : static_cast<std::uint64_t>(shift.delta);
     if (shift.delta < 0 ? old < magnitude : max - old < magnitude) return fail(kTooMuchData);
@@ -105,7 +106,7 @@ Result<bool> shift_fragment_offsets(Bytes& moof, OffsetShift shift) {
     if (shift.delta == 0) return false;
     return for_each_leaf(moof, fourcc("traf"), fourcc("tfhd"), [&](const AtomHeader& tfhd) -> Result<bool> {
         FullAtom a = TW_TRY(full_atom(moof, tfhd));
-        if ((a.flags & 1) == 0) return false;  // no base data offset: relative to the moof
+        if ((a.flags & 1) == 0) return false;    // no base data offset: relative to the moof
         const std::uint64_t field = a.body + 4;  // after the track ID
         if (a.end < field || a.end - field < 8) return fail(ErrorKind::truncated, kInvalidSize);
         return shift_field(moof, field, 8, shift);

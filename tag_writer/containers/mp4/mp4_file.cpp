@@ -16,7 +16,6 @@ using mp4::fourcc;
 // damaged size field cannot ask for the whole disk.
 constexpr std::uint64_t kMaxAtomInMemory = std::uint64_t{1} << 29;
 
-
 // A "meta" written as a full atom has four bytes of version and flags before
 // its children; the QuickTime form starts with a child ("hdlr") at once.
 bool is_full_meta(ByteView moov, const AtomHeader& meta) {
@@ -80,8 +79,9 @@ Result<Mp4File> read_mp4_file(const ByteSource& file) {
     Mp4File out;
     if (path.ilst) {
         const AtomHeader& ilst = path.meta_children[*path.ilst];
-        ByteView content = ByteView(moov_bytes).subspan(static_cast<std::size_t>(ilst.content_offset()),
-                                                        static_cast<std::size_t>(ilst.size - ilst.header_size()));
+        ByteView content = ByteView(moov_bytes)
+                               .subspan(static_cast<std::size_t>(ilst.content_offset()),
+                                        static_cast<std::size_t>(ilst.size - ilst.header_size()));
         out.items = mp4::parse_item_list(content);
     }
     return out;

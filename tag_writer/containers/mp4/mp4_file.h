@@ -34,7 +34,7 @@ struct ItemListPath {
     std::vector<mp4::AtomHeader> moov_children;
     std::optional<mp4::AtomHeader> udta;  // the first "udta" of moov
     std::vector<mp4::AtomHeader> udta_children;
-    std::optional<mp4::AtomHeader> meta;  // the first "meta" of udta
+    std::optional<mp4::AtomHeader> meta;    // the first "meta" of udta
     std::uint64_t meta_children_begin = 0;  // after the version and flags of a full "meta"
     std::vector<mp4::AtomHeader> meta_children;
     std::optional<std::size_t> ilst;  // index in meta_children of the last "ilst"

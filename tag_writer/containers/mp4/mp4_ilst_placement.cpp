@@ -152,7 +152,7 @@ Bytes carry_out(const Bytes& moov, const std::vector<MoovEdit>& edits) {
 }  // namespace
 
 Result<std::optional<IlstPlacement>> place_ilst_in_moov(ByteView old_moov, std::uint64_t free_after_moov,
-                                                         ByteView ilst) {
+                                                        ByteView ilst) {
     const ItemListPath path = TW_TRY(locate_item_list(old_moov));
     const bool removing = ilst.empty();
     const std::optional<ListSite> site = find_site(path, removing);

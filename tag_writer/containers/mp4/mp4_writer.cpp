@@ -31,8 +31,8 @@ Result<std::vector<Patch>> shifted_fragment_atoms(const FileImage& image, const 
         if (!moof && !atom.is(fourcc("mfra"))) continue;
         if (!atom.fits_within(image.size())) continue;  // cut off at the end of the file: nothing to fix
         Bytes bytes = TW_TRY(read_whole_atom(image, atom));
-        const bool changed = moof ? TW_TRY(shift_fragment_offsets(bytes, shift))
-                                  : TW_TRY(shift_random_access_offsets(bytes, shift));
+        const bool changed =
+            moof ? TW_TRY(shift_fragment_offsets(bytes, shift)) : TW_TRY(shift_random_access_offsets(bytes, shift));
         if (changed) patches.push_back(Patch{atom, std::move(bytes)});
     }
     return patches;

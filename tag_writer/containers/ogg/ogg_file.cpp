@@ -1,6 +1,6 @@
-#include "core/messages.h"
-#include "containers/container.h"
 #include "containers/ogg/ogg_file.h"
+#include "containers/container.h"
+#include "core/messages.h"
 
 namespace tw {
 

@@ -10,7 +10,8 @@ void append_packet_pages(HeaderPages& pages, ByteView packet) {
     const std::size_t page_count = packet.size() / kMaxHeaderPageData + 1;
     for (std::size_t i = 0; i < page_count; ++i) {
         const bool last = i + 1 == page_count;
-        const ByteView part = packet.subspan(i * kMaxHeaderPageData, last ? packet.size() % kMaxHeaderPageData : kMaxHeaderPageData);
+        const ByteView part =
+            packet.subspan(i * kMaxHeaderPageData, last ? packet.size() % kMaxHeaderPageData : kMaxHeaderPageData);
         PageHeader h;
         h.header_type = pages.count == 0 ? kBeginningOfStream : (i > 0 ? kContinuedPacket : std::uint8_t{0});
         h.granule = last ? 0 : kNoGranule;

@@ -32,7 +32,8 @@ std::optional<std::uint64_t> original_offset_of_tail(const FileImage& image, std
 Bytes trailing_page(const ogg::TrailingSegments& rest, std::uint32_t serial, std::uint32_t sequence) {
     ogg::PageHeader h;
     h.header_type = rest.header_type & ogg::kEndOfStream;  // a packet starts here; it is not the first page
-    const bool a_packet_ends = std::any_of(rest.lacing.begin(), rest.lacing.end(), [](std::uint8_t v) { return v < 255; });
+    const bool a_packet_ends =
+        std::any_of(rest.lacing.begin(), rest.lacing.end(), [](std::uint8_t v) { return v < 255; });
     h.granule = a_packet_ends ? rest.granule : ogg::kNoGranule;
     h.serial = serial;
     h.sequence = sequence;

@@ -15,7 +15,6 @@ namespace {
 constexpr std::uint64_t kMaxTextBytes = std::uint64_t{1} << 28;
 constexpr std::size_t kMaxTextChunks = 65536;
 
-
 }  // namespace
 
 Result<AiffFile> read_aiff_file(const ByteSource& file) {

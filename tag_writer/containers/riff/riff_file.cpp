@@ -12,7 +12,6 @@ namespace {
 // Tag chunks are read into memory; a size beyond this is not a tag.
 constexpr std::uint64_t kMaxTagChunk = std::uint64_t{1} << 28;
 
-
 }  // namespace
 
 Result<std::uint64_t> walk_chunks(const ByteSource& file, Container c,
@@ -27,8 +26,7 @@ Result<std::uint64_t> walk_chunks(const ByteSource& file, Container c,
         ByteView size_bytes = ByteView(head).subspan(4);
         chunk.size = little_endian ? load_le32(size_bytes) : load_be32(size_bytes);
         chunk.offset = at;
-        if (chunk.content_end() > file.size())
-            return fail(container_error(c, chunk_past_end(chunk.id)));
+        if (chunk.content_end() > file.size()) return fail(container_error(c, chunk_past_end(chunk.id)));
         end = chunk.padded_end();
         if (!visit(chunk)) break;
         at = end;
@@ -70,7 +68,8 @@ Result<std::optional<ChunkHeader>> find_info_list(const ByteSource& file) {
 
 Result<WavFile> read_wav_file(const ByteSource& file) {
     Bytes head = TW_TRY(file.read_at(0, kContainerHeaderSize));
-    if (!has_at(head, 0, "RIFF") || !has_at(head, 8, "WAVE")) return fail(container_error(Container::wav, kWavNotRiffWave));
+    if (!has_at(head, 0, "RIFF") || !has_at(head, 8, "WAVE"))
+        return fail(container_error(Container::wav, kWavNotRiffWave));
 
     WavFile out;
     std::optional<ChunkHeader> format, data, id3, info;

@@ -23,7 +23,8 @@ struct Placed {
 };
 
 TaggedFile in_file_order(const ContainerRow& row, std::vector<Placed> placed) {
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.offset < b.offset; });
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.offset < b.offset; });
     TaggedFile file = row.untagged();
     for (Placed& p : placed) file.tags.push_back(std::move(p.tag));
     return file;

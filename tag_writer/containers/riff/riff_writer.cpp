@@ -2,8 +2,8 @@
 #include <optional>
 #include <vector>
 
-#include "containers/riff/riff_writer.h"
 #include "containers/riff/riff_file.h"
+#include "containers/riff/riff_writer.h"
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
 #include "core/messages.h"
@@ -23,10 +23,8 @@ constexpr std::size_t kMaxTagChunks = 64;
 constexpr std::uint64_t kMaxMovedTagBytes = std::uint64_t{1} << 28;
 
 void put_size(Bytes& out, Container c, std::uint32_t size) {
-    if (c == Container::wav)
-        put_le32(out, size);
-    else
-        put_be32(out, size);
+    if (c == Container::wav) put_le32(out, size);
+    else put_be32(out, size);
 }
 
 // Identifier, size, content and the pad byte after content of odd size.
@@ -88,8 +86,7 @@ Result<void> write_wav_info_generic(FileImage& image, const GenericTag& tag) {
     if (chunk.size() % 2 != 0) chunk.push_back(0);
     if (auto existing = TW_TRY(find_info_list(image)))
         TW_CHECK(image.splice(existing->offset, occupied_length(image, *existing), std::move(chunk)));
-    else if (!chunk.empty())
-        TW_CHECK(append_chunks(image, Container::wav, std::move(chunk)));
+    else if (!chunk.empty()) TW_CHECK(append_chunks(image, Container::wav, std::move(chunk)));
     return set_container_size(image, Container::wav);
 }
 
@@ -110,10 +107,8 @@ Result<void> write_aiff_text_generic(FileImage& image, const GenericTag& tag) {
     if (existing.size() > kMaxKeptTextChunks) return fail(kTooMuchData);
     for (auto it = existing.rbegin(); it != existing.rend(); ++it)
         TW_CHECK(image.splice(it->offset, occupied_length(image, *it), {}));
-    if (!existing.empty())
-        TW_CHECK(image.splice(existing.front().offset, 0, std::move(block)));
-    else if (!block.empty())
-        TW_CHECK(append_chunks(image, Container::aiff, std::move(block)));
+    if (!existing.empty()) TW_CHECK(image.splice(existing.front().offset, 0, std::move(block)));
+    else if (!block.empty()) TW_CHECK(append_chunks(image, Container::aiff, std::move(block)));
     return set_container_size(image, Container::aiff);
 }
 
@@ -128,7 +123,8 @@ Result<void> write_id3v2_chunk(FileImage& image, Container c, const id3v2::Tag& 
     // The new tag fills the old chunk's content when its frames fit, so the
     // chunk keeps its size: when the old chunk ended the file, as it does
     // after every save here, nothing before the new one moves.
-    const std::optional<std::uint64_t> room = existing.empty() ? std::nullopt : TW_TRY(chunk_room(image, existing.front()));
+    const std::optional<std::uint64_t> room =
+        existing.empty() ? std::nullopt : TW_TRY(chunk_room(image, existing.front()));
     Bytes rendered = TW_TRY(id3v2::render_tag_into(tag, room));
 
     // The other tags, byte for byte, with a pad byte a writer left out at the end.

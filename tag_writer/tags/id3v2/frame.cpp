@@ -22,8 +22,8 @@ std::string_view content_kind_name(const FrameContent& content) {
 }
 
 bool body_is_plain(std::uint16_t flags) {
-    constexpr std::uint16_t kLayout = frame_flag::grouping | frame_flag::compression | frame_flag::encryption |
-                                      frame_flag::data_length_indicator;
+    constexpr std::uint16_t kLayout =
+        frame_flag::grouping | frame_flag::compression | frame_flag::encryption | frame_flag::data_length_indicator;
     return (flags & kLayout) == 0;
 }
 

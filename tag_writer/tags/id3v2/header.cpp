@@ -17,8 +17,7 @@ Result<Header> parse_header(ByteView bytes) {
     h.major = bytes[3];
     h.revision = bytes[4];
     h.flags = bytes[5];
-    if (h.major < 2 || h.major > 4)
-        return fail(id3v2_unsupported_version(h.major));
+    if (h.major < 2 || h.major > 4) return fail(id3v2_unsupported_version(h.major));
     std::uint32_t raw = load_be32(bytes.subspan(6));
     if (raw & 0x80808080u) return fail(kId3v2SizeNotSynchsafe);
     h.size = decode_synchsafe(raw);

@@ -189,7 +189,8 @@ Result<ReadTag> parse_tag(ByteView bytes) {
         if (next[0] == 0) break;  // padding
         std::size_t id_len = h.major == 2 ? 3 : 4;
         std::string id(reinterpret_cast<const char*>(next.data()), id_len);
-        bool id_ok = std::all_of(id.begin(), id.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+        bool id_ok =
+            std::all_of(id.begin(), id.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
         if (!id_ok) break;
         TW_CHECK(r.skip(id_len));
         std::uint32_t size = 0;
@@ -209,8 +210,8 @@ Result<ReadTag> parse_tag(ByteView bytes) {
             auto upgraded = upgrade_v22_id(id);
             if (!upgraded) continue;  // no ID3v2.4 counterpart
             frame.id = *upgraded;
-            frame.content = RawContent{id == "PIC" ? upgrade_v22_picture(frame_body)
-                                                   : Bytes(frame_body.begin(), frame_body.end())};
+            frame.content =
+                RawContent{id == "PIC" ? upgrade_v22_picture(frame_body) : Bytes(frame_body.begin(), frame_body.end())};
         } else if (h.major == 3) {
             frame.id = upgrade_v23_id(id);
             upgrade_v23_frame(flags, frame, frame_body);

@@ -26,13 +26,10 @@ std::string decode_utf16(ByteView bytes, TextEncoding encoding) {
 
 std::string decode(ByteView bytes, TextEncoding encoding) {
     switch (encoding) {
-        case TextEncoding::latin1:
-            return latin1_to_utf8(bytes);
-        case TextEncoding::utf8:
-            return to_string(bytes);
+        case TextEncoding::latin1: return latin1_to_utf8(bytes);
+        case TextEncoding::utf8: return to_string(bytes);
         case TextEncoding::utf16:
-        case TextEncoding::utf16be:
-            return decode_utf16(bytes, encoding);
+        case TextEncoding::utf16be: return decode_utf16(bytes, encoding);
     }
     return {};
 }
@@ -84,22 +81,17 @@ Bytes encode_text(std::string_view text, TextEncoding encoding) {
     std::size_t start = 0;
     while (true) {
         std::size_t zero = text.find('\0', start);
-        std::string_view value = text.substr(start, zero == std::string_view::npos ? std::string_view::npos : zero - start);
+        std::string_view value =
+            text.substr(start, zero == std::string_view::npos ? std::string_view::npos : zero - start);
         switch (encoding) {
-            case TextEncoding::latin1:
-                append(out, utf8_to_latin1(value));
-                break;
-            case TextEncoding::utf8:
-                append(out, value);
-                break;
+            case TextEncoding::latin1: append(out, utf8_to_latin1(value)); break;
+            case TextEncoding::utf8: append(out, value); break;
             case TextEncoding::utf16:
                 out.push_back(0xFF);
                 out.push_back(0xFE);
                 append(out, utf8_to_utf16(value, false));
                 break;
-            case TextEncoding::utf16be:
-                append(out, utf8_to_utf16(value, true));
-                break;
+            case TextEncoding::utf16be: append(out, utf8_to_utf16(value, true)); break;
         }
         if (zero == std::string_view::npos) break;
         append_terminator(out, encoding);

@@ -47,7 +47,8 @@ void drop_text_padding(Frame& frame) {
         return;
     auto zero_unit = [&](std::size_t at) {
         return std::all_of(body.begin() + static_cast<std::ptrdiff_t>(at),
-                           body.begin() + static_cast<std::ptrdiff_t>(at + unit), [](std::uint8_t b) { return b == 0; });
+                           body.begin() + static_cast<std::ptrdiff_t>(at + unit),
+                           [](std::uint8_t b) { return b == 0; });
     };
     while (end >= *start + unit && zero_unit(end - unit)) end -= unit;
     // One terminator stays: it closes the last value (an empty value too).

@@ -136,10 +136,8 @@ Result<Bytes> assemble_tag(const Tag& tag, const Bytes& frames, std::uint32_t pa
     };
     Bytes out = header("ID3");
     append(out, frames);
-    if (footer)
-        append(out, header("3DI"));
-    else
-        out.resize(out.size() + padding, 0);
+    if (footer) append(out, header("3DI"));
+    else out.resize(out.size() + padding, 0);
     return out;
 }
 

@@ -70,8 +70,7 @@ const AtomHeader* find_child(const std::vector<AtomHeader>& children, const Four
 Result<void> rewrite_atom_size(Bytes& data, const AtomHeader& header, std::uint64_t new_size) {
     if (header.offset + header.header_size() > data.size()) return fail(ErrorKind::truncated, kInvalidSize);
     switch (header.form) {
-        case AtomHeader::SizeForm::to_end:
-            return {};
+        case AtomHeader::SizeForm::to_end: return {};
         case AtomHeader::SizeForm::compact:
             if (new_size > kMax32) return fail(kTooMuchData);
             store_be32(data, header.offset, static_cast<std::uint32_t>(new_size));

@@ -16,8 +16,8 @@ using FourCC = std::array<std::uint8_t, 4>;
 
 // "©gen" is written "\xA9gen": four bytes.
 constexpr FourCC fourcc(const char (&name)[5]) {
-    return {static_cast<std::uint8_t>(name[0]), static_cast<std::uint8_t>(name[1]),
-            static_cast<std::uint8_t>(name[2]), static_cast<std::uint8_t>(name[3])};
+    return {static_cast<std::uint8_t>(name[0]), static_cast<std::uint8_t>(name[1]), static_cast<std::uint8_t>(name[2]),
+            static_cast<std::uint8_t>(name[3])};
 }
 
 // The header of one atom. Offsets are relative to whatever buffer or file the

@@ -120,8 +120,9 @@ DataValue value_as_read(const RawValue& raw) {
     DataValue typed = typed_value(raw);
     if (!std::holds_alternative<SignedInt>(typed) && !std::holds_alternative<UnsignedInt>(typed)) return typed;
     auto encoded = encode_value(typed);
-    const bool same = encoded && encoded->code == raw.code &&
-                      std::equal(encoded->payload.begin(), encoded->payload.end(), raw.payload.begin(), raw.payload.end());
+    const bool same =
+        encoded && encoded->code == raw.code &&
+        std::equal(encoded->payload.begin(), encoded->payload.end(), raw.payload.begin(), raw.payload.end());
     if (same) return typed;
     return OtherData{raw.code, Bytes(raw.payload.begin(), raw.payload.end())};
 }
@@ -135,8 +136,8 @@ ItemList parse_item_list(ByteView ilst_content) {
         auto header = parse_atom_header(ilst_content, at, ilst_content.size());
         if (!header) break;  // the rest cannot be split into items
         at = header->end();
-        ByteView atom = ilst_content.subspan(static_cast<std::size_t>(header->offset),
-                                             static_cast<std::size_t>(header->size));
+        ByteView atom =
+            ilst_content.subspan(static_cast<std::size_t>(header->offset), static_cast<std::size_t>(header->size));
         AtomHeader local = *header;
         local.offset = 0;
         RawItem raw = read_raw_item(atom, local);

@@ -15,5 +15,4 @@ namespace tw::mp4 {
 // after the last whole item atom (a damaged tail) are skipped.
 ItemList parse_item_list(ByteView ilst_content);
 
-
 }  // namespace tw::mp4

@@ -67,9 +67,7 @@ Result<EncodedValue> encode_value(const DataValue& value) {
         Result<Encoded> operator()(const Boolean& v) const {
             return Encoded{type_code::signed_int, be32_bytes(v.value ? 1u : 0u)};
         }
-        Result<Encoded> operator()(const Picture& v) const {
-            return Encoded{TW_TRY(picture_code(v.format)), v.bytes};
-        }
+        Result<Encoded> operator()(const Picture& v) const { return Encoded{TW_TRY(picture_code(v.format)), v.bytes}; }
         Result<Encoded> operator()(const OtherData& v) const { return Encoded{v.code, v.bytes}; }
     };
     return std::visit(Visitor{}, value);
@@ -104,8 +102,8 @@ Result<Bytes> render_item(const Item& item) {
         append(data, e.payload);
         append(content, TW_TRY(make_atom(fourcc("data"), data)));
     }
-    const FourCC& code = std::holds_alternative<FreeformIdent>(item.identity) ? kFreeformCode
-                                                                               : std::get<FourCC>(item.identity);
+    const FourCC& code =
+        std::holds_alternative<FreeformIdent>(item.identity) ? kFreeformCode : std::get<FourCC>(item.identity);
     return make_atom(code, content);
 }
 

@@ -18,7 +18,8 @@ TEST(VersionJson, NamesTheOwnerAndEachExtensionsRoads) {
     EXPECT_EQ(json["name"], "corvid-tag-writer");
     EXPECT_EQ("corvid-tag-writer " + json["version"].get<std::string>() + "\n", version_line());
     EXPECT_EQ(json["popm_owner"], CORVID_POPM_OWNER);
-    EXPECT_EQ(json["commands"], nlohmann::json::parse(R"(["set-bpm","set-rating","set-genre","set-tags","get","batch"])"));
+    EXPECT_EQ(json["commands"],
+              nlohmann::json::parse(R"(["set-bpm","set-rating","set-genre","set-tags","get","batch"])"));
 
     ASSERT_EQ(json["extensions"].size(), road_table().size());
     auto row = [&](std::string_view extension) {

@@ -49,7 +49,7 @@ std::vector<TableRow> readme_table() {
     std::vector<TableRow> rows;
     while (std::getline(in, line)) {
         if (line.starts_with("### ")) in_section = line.find("what each command stores where") != std::string::npos;
-        if (!in_section || !line.starts_with("| ") ) continue;
+        if (!in_section || !line.starts_with("| ")) continue;
         rows.push_back(TableRow{split_cells(line)});
     }
     return rows;
@@ -179,7 +179,8 @@ TEST(ReadmeTable, NamesEveryExtensionOfTheRoadTableOnceWithItsTag) {
     const auto rows = extension_rows(table);
     for (const RoadRow& road_row : road_table()) {
         SCOPED_TRACE(road_row.extension);
-        const auto count = std::count_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == road_row.extension; });
+        const auto count =
+            std::count_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == road_row.extension; });
         ASSERT_EQ(count, 1);
     }
     for (const auto& [extension, row] : rows) {

@@ -11,11 +11,11 @@
 #include <future>
 #include <thread>
 
-#include "core/messages.h"
 #include "commands/commands.h"
 #include "commands/read_scales.h"
 #include "commands/track_values.h"
 #include "commands/value_fields.h"
+#include "core/messages.h"
 #include "disk/journal.h"
 #include "disk/journal_format.h"
 #include "generic/ape_mapping.h"

@@ -39,19 +39,21 @@ std::vector<std::pair<std::string, Bytes>> rendered(const id3v2::Tag& tag) {
 TEST(Id3v2Rating, KeepsOtherPlayersPlayCountsAndClearsEveryOtherRating) {
     const Bytes counter7 = Bytes{0, 0, 0, 7};
     const Bytes counter_wide = Bytes{1, 0, 0, 0, 0};  // counters grow past four bytes
-    const id3v2::Tag original{0, {
-        popm("player@example.org", 196, counter7),              // counts plays: stays
-        txxx("rating", "3"),                                    // any letter case: goes
-        popm("Windows Media Player 9 Series", 64, {}),         // no counter: goes
-        tit2(),
-        popm(CORVID_POPM_OWNER, 153, counter7),                 // our own: replaced
-        popm("zero@example.org", 255, Bytes{0, 0, 0, 0}),       // counter 0: goes
-        popm("grouped@example.org", 10, counter_wide, id3v2::frame_flag::grouping, Bytes{9}),  // stays
-        txxx("RATING", "153"),
-        txxx("Rating", "x"),
-        popm("packed@example.org", 10, counter7, id3v2::frame_flag::compression),  // unreadable: goes
-        txxx("TAGS", "a"),
-    }};
+    const id3v2::Tag original{
+        0,
+        {
+            popm("player@example.org", 196, counter7),      // counts plays: stays
+            txxx("rating", "3"),                            // any letter case: goes
+            popm("Windows Media Player 9 Series", 64, {}),  // no counter: goes
+            tit2(),
+            popm(CORVID_POPM_OWNER, 153, counter7),                                                // our own: replaced
+            popm("zero@example.org", 255, Bytes{0, 0, 0, 0}),                                      // counter 0: goes
+            popm("grouped@example.org", 10, counter_wide, id3v2::frame_flag::grouping, Bytes{9}),  // stays
+            txxx("RATING", "153"),
+            txxx("Rating", "x"),
+            popm("packed@example.org", 10, counter7, id3v2::frame_flag::compression),  // unreadable: goes
+            txxx("TAGS", "a"),
+        }};
 
     for (bool write : {true, false}) {
         id3v2::Tag tag = original;

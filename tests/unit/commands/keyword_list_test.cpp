@@ -25,11 +25,11 @@ TEST(KeywordList, NormalisesAndFlagsVinylRips) {
         {"vinyls", "vinyls", false},
         {"vinyl-rip/live", "vinyl-rip; live", true},
         {"a, a", "a; a", false},
-        {"x\xC2\xA0", "x", false},                     // no-break space
-        {"x\xE3\x80\x80,y", "x; y", false},            // ideographic space
-        {"x\xE2\x80\x8B", "x\xE2\x80\x8B", false},     // zero-width space is not white space
-        {"\xEF\xBB\xBFx", "\xEF\xBB\xBFx", false},     // nor is a byte order mark
-        {"v\xC4\xB0nyl", "v\xC4\xB0nyl", false},       // dotted capital I is not folded
+        {"x\xC2\xA0", "x", false},                  // no-break space
+        {"x\xE3\x80\x80,y", "x; y", false},         // ideographic space
+        {"x\xE2\x80\x8B", "x\xE2\x80\x8B", false},  // zero-width space is not white space
+        {"\xEF\xBB\xBFx", "\xEF\xBB\xBFx", false},  // nor is a byte order mark
+        {"v\xC4\xB0nyl", "v\xC4\xB0nyl", false},    // dotted capital I is not folded
     };
     for (const auto& c : cases) {
         auto list = normalize_tags(c.raw);

@@ -60,10 +60,10 @@ TEST(Commands, AnOpenFailureNamesTheTrackOnTheRoadsThatOpenForWritingFirst) {
         bool named;
     };
     const std::vector<Case> cases = {
-        {"set-bpm", "mp3", false},  {"set-rating", "mp3", true},  {"set-genre", "mp3", false},
-        {"set-tags", "mp3", true},  {"get", "mp3", false},        {"set-bpm", "m4a", true},
-        {"set-rating", "m4a", true}, {"set-genre", "m4a", true},  {"set-tags", "m4a", true},
-        {"get", "m4a", false},      {"set-bpm", "flac", false},   {"set-tags", "flac", false},
+        {"set-bpm", "mp3", false},    {"set-rating", "mp3", true}, {"set-genre", "mp3", false},
+        {"set-tags", "mp3", true},    {"get", "mp3", false},       {"set-bpm", "m4a", true},
+        {"set-rating", "m4a", true},  {"set-genre", "m4a", true},  {"set-tags", "m4a", true},
+        {"get", "m4a", false},        {"set-bpm", "flac", false},  {"set-tags", "flac", false},
         {"set-rating", "wav", false}, {"set-tags", "ape", false},
     };
     for (const Case& c : cases) {

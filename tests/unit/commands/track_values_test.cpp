@@ -17,8 +17,8 @@ namespace tw {
 // Found by the test framework beside the types they print.
 static void PrintTo(const StarRating& r, std::ostream* os) { *os << int(r.stars) << " stars (" << int(r.raw) << ")"; }
 static void PrintTo(const TrackValues& v, std::ostream* os) {
-    *os << "rating " << ::testing::PrintToString(v.rating) << ", tags " << ::testing::PrintToString(v.tags)
-        << ", bpm " << ::testing::PrintToString(v.bpm) << ", genre " << ::testing::PrintToString(v.genre);
+    *os << "rating " << ::testing::PrintToString(v.rating) << ", tags " << ::testing::PrintToString(v.tags) << ", bpm "
+        << ::testing::PrintToString(v.bpm) << ", genre " << ::testing::PrintToString(v.genre);
 }
 
 namespace {
@@ -51,8 +51,8 @@ TEST(TrackValues, Id3v2PrefersOurFieldsThenOtherSpellingsThenOtherPlayers) {
          values(StarRating{4, 204}, "a; b", 128, "Deep House")},
         {"another player's POPM alone, on the five-step scale",
          id3v24_tag({popm("Windows Media Player 9 Series", 196)}), values(StarRating{4, 196}, {}, {}, {})},
-        {"a POPM of another owner rated 0 is no rating",
-         id3v24_tag({popm("player@example.org", 0, Bytes{0, 0, 0, 7})}), values({}, {}, {}, {})},
+        {"a POPM of another owner rated 0 is no rating", id3v24_tag({popm("player@example.org", 0, Bytes{0, 0, 0, 7})}),
+         values({}, {}, {}, {})},
         {"our TXXX before another player's POPM",
          id3v24_tag({popm("player@example.org", 255), frame24("TXXX", user_text_body("RATING", "102"))}),
          values(StarRating{2, 102}, {}, {}, {})},
@@ -77,8 +77,8 @@ TEST(TrackValues, Id3v2PrefersOurFieldsThenOtherSpellingsThenOtherPlayers) {
          id3v24_tag({frame24("TBPM", text_body("fast")), frame24("TXXX", user_text_body("BPM", "99")),
                      frame24("TKWD", text_body("podcast"))}),
          values({}, {}, 99, {})},
-        {"ID3v2.3 genre reference with a refinement",
-         id3v2_tag(3, 0, frame23("TCON", Bytes{0} + B("(31)Eurotrance"))), values({}, {}, {}, "Eurotrance")},
+        {"ID3v2.3 genre reference with a refinement", id3v2_tag(3, 0, frame23("TCON", Bytes{0} + B("(31)Eurotrance"))),
+         values({}, {}, {}, "Eurotrance")},
     };
     for (const auto& c : cases) EXPECT_EQ(id3v2_values(id3v2_of(c.tag), own), c.want) << c.name;
 }
@@ -87,7 +87,7 @@ TEST(TrackValues, Mp4ItemsByTheirExactIdentities) {
     auto freeform = [](std::string_view name, std::string text) {
         return mp4::Item{mp4::mp4_freeform_ident(name), {mp4::Utf8Text{std::move(text)}}, {}};
     };
-    auto coded = [](const char (&code)[5], mp4::DataValue value) {
+    auto coded = [](const char(&code)[5], mp4::DataValue value) {
         return mp4::Item{mp4::fourcc(code), {std::move(value)}, {}};
     };
     struct Case {
@@ -101,13 +101,15 @@ TEST(TrackValues, Mp4ItemsByTheirExactIdentities) {
            freeform("BPM", "128"), coded("\xA9gen", mp4::Utf8Text{"Deep House"}), freeform("TAGS", "a; b")}},
          values(StarRating{4, 204}, "a; b", 128, "Deep House")},
         {"tmpo alone, as another tagger writes it", {{coded("tmpo", mp4::SignedInt{140, 2})}}, values({}, {}, 140, {})},
-        {"the freeform BPM above tmpo's range, with decimals", {{freeform("BPM", "40000.5")}},
+        {"the freeform BPM above tmpo's range, with decimals",
+         {{freeform("BPM", "40000.5")}},
          values({}, {}, 40001, {})},
         {"another letter case or mean is not the command's item",
          {{freeform("Bpm", "99"), mp4::Item{mp4::FreeformIdent{"org.example", "BPM"}, {mp4::Utf8Text{"98"}}, {}},
            freeform("rating", "51")}},
          values({}, {}, {}, {})},
-        {"cleared keyword items read after TAGS", {{freeform("KEYWORDS", "k"), freeform("TAG", "t")}},
+        {"cleared keyword items read after TAGS",
+         {{freeform("KEYWORDS", "k"), freeform("TAG", "t")}},
          values({}, "t", {}, {})},
     };
     for (const auto& c : cases) EXPECT_EQ(mp4_values(mp4_to_generic(c.list)), c.want) << c.name;
@@ -146,12 +148,13 @@ TEST(TrackValues, CommentsApeInfoAndId3v1ByName) {
         {"APE items as another tagger writes them, a read-only one among them",
          ape_to_generic(ape_text_tag({{"BPM", "97.99"}, {"GENRE", "Dub", true}, {"Tags", "x"}})).value(),
          Container::ape, values({}, "x", 98, "Dub")},
-        {"RIFF INFO", tag_of(TagFormat::riff_info, {{NamedKey::rating, TextValue{"51"}}, {NamedKey::genre, TextValue{"Dub"}}}),
+        {"RIFF INFO",
+         tag_of(TagFormat::riff_info, {{NamedKey::rating, TextValue{"51"}}, {NamedKey::genre, TextValue{"Dub"}}}),
          Container::wav, values(StarRating{1, 51}, {}, {}, "Dub")},
-        {"an ID3v1 genre byte with a name",
-         tag_of(TagFormat::id3v1, {{NamedKey::genre, TextValue{"Rock"}}}), Container::mpeg, values({}, {}, {}, "Rock")},
-        {"an ID3v1 genre byte without one",
-         tag_of(TagFormat::id3v1, {{NamedKey::genre, TextValue{"200"}}}), Container::mpeg, values({}, {}, {}, {})},
+        {"an ID3v1 genre byte with a name", tag_of(TagFormat::id3v1, {{NamedKey::genre, TextValue{"Rock"}}}),
+         Container::mpeg, values({}, {}, {}, "Rock")},
+        {"an ID3v1 genre byte without one", tag_of(TagFormat::id3v1, {{NamedKey::genre, TextValue{"200"}}}),
+         Container::mpeg, values({}, {}, {}, {})},
     };
     for (const auto& c : cases) EXPECT_EQ(named_field_values(c.tag, c.container), c.want) << c.name;
 }
@@ -162,14 +165,16 @@ TEST(TrackValues, TheContainersOwnTagFirstThenTheOthersInFileOrder) {
         tag.items() = std::move(items);
         return tag;
     };
-    const TaggedFile mpeg{TagFormat::id3v2,
-                          {tag_of(TagFormat::ape, {{std::string("BPM"), TextValue{"60"}}, {NamedKey::genre, TextValue{"Dub"}}}),
-                           tag_of(TagFormat::id3v2, {{NamedKey::genre, TextValue{"Jazz"}}}),
-                           tag_of(TagFormat::id3v1, {{NamedKey::genre, TextValue{"Rock"}}})}};
+    const TaggedFile mpeg{
+        TagFormat::id3v2,
+        {tag_of(TagFormat::ape, {{std::string("BPM"), TextValue{"60"}}, {NamedKey::genre, TextValue{"Dub"}}}),
+         tag_of(TagFormat::id3v2, {{NamedKey::genre, TextValue{"Jazz"}}}),
+         tag_of(TagFormat::id3v1, {{NamedKey::genre, TextValue{"Rock"}}})}};
     EXPECT_EQ(file_values(mpeg, Container::mpeg, CORVID_POPM_OWNER), values({}, {}, 60, "Jazz"));
-    const TaggedFile wav{TagFormat::id3v2,
-                         {tag_of(TagFormat::riff_info, {{NamedKey::rating, TextValue{"51"}}, {NamedKey::genre, TextValue{"Dub"}}}),
-                          tag_of(TagFormat::id3v2, {{NamedKey::integer_bpm, TextValue{"128"}}})}};
+    const TaggedFile wav{
+        TagFormat::id3v2,
+        {tag_of(TagFormat::riff_info, {{NamedKey::rating, TextValue{"51"}}, {NamedKey::genre, TextValue{"Dub"}}}),
+         tag_of(TagFormat::id3v2, {{NamedKey::integer_bpm, TextValue{"128"}}})}};
     EXPECT_EQ(file_values(wav, Container::wav, CORVID_POPM_OWNER), values(StarRating{1, 51}, {}, 128, "Dub"));
 }
 

@@ -35,7 +35,10 @@ TEST(ContentCheck, RecognisesEveryContainerFromItsBytes) {
         {"wavpack", B("wvpk"), Container::wavpack},
         {"mpeg", Bytes{0xFF, 0xFB}, Container::mpeg},
         {"adts", Bytes{0xFF, 0xF1}, Container::aac},
-        {"mp4", L("\0\0\0\x20" "ftypM4A "), Container::mp4},
+        {"mp4",
+         L("\0\0\0\x20"
+           "ftypM4A "),
+         Container::mp4},
         {"musepack 8", B("MPCK"), Container::musepack},
         {"musepack 7", B("MP+\x07"), Container::musepack},
         {"id3 then flac", id3_empty + B("fLaC"), Container::flac},

@@ -48,7 +48,10 @@ TEST(Registry, ASignatureTriedLastLosesToOneAtTheStart) {
         {std::string("FORMftypAIFF", 12), Container::aiff},
         {std::string("fLaCftyp", 8), Container::flac},
         {std::string("\xFF\xFB\0\0ftyp", 8), Container::mpeg},
-        {std::string("MP+\x07" "ftyp", 8), Container::mp4},
+        {std::string("MP+\x07"
+                     "ftyp",
+                     8),
+         Container::mp4},
         {std::string("MPCKftyp", 8), Container::mp4},
     };
     for (const auto& [start, want] : cases) {

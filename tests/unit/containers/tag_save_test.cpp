@@ -8,16 +8,16 @@
 #include <optional>
 
 #include "containers/tag_save.h"
+#include "core/messages.h"
 #include "disk/file_image.h"
 #include "disk/rewrite_patch.h"
 #include "disk/rewrite_plan.h"
-#include "core/messages.h"
 #include "support/chunk_bytes.h"
 #include "support/id3v1_bytes.h"
 #include "support/id3v2_bytes.h"
 #include "tags/id3v2/header.h"
-#include "tags/id3v2/writer.h"
 #include "tags/id3v2/typed_body.h"
+#include "tags/id3v2/writer.h"
 
 namespace tw {
 namespace {
@@ -32,7 +32,8 @@ struct TextFrame {
 id3v2::Tag tag_of(const std::vector<TextFrame>& frames, std::uint8_t flags = 0) {
     id3v2::Tag t;
     t.flags = flags;
-    for (const auto& f : frames) t.frames.push_back(id3v2::Frame{f.id, 0, id3v2::TextContent{id3v2::TextEncoding::utf8, f.text}});
+    for (const auto& f : frames)
+        t.frames.push_back(id3v2::Frame{f.id, 0, id3v2::TextContent{id3v2::TextEncoding::utf8, f.text}});
     return t;
 }
 // The same frames laid out by hand: 10 bytes of frame header, the encoding byte, the text.
@@ -96,7 +97,8 @@ TEST(Id3v2Room, ThePaddingIsWhatTheFramesLeaveOfTheRoom) {
         EXPECT_EQ(*id3v2::render_tag_into(tag_of(frames), room), id3v24_tag(frames_of(frames), 1024));
     // A tag with a footer has no padding, whatever the room.
     const Bytes body = concat({frames_of(frames)[0], frames_of(frames)[1]});
-    const Bytes footer = B("3DI") + Bytes{4, 0, id3v2::tag_flag::footer} + synchsafe(static_cast<std::uint32_t>(body.size()));
+    const Bytes footer =
+        B("3DI") + Bytes{4, 0, id3v2::tag_flag::footer} + synchsafe(static_cast<std::uint32_t>(body.size()));
     EXPECT_EQ(*id3v2::render_tag_into(tag_of(frames, id3v2::tag_flag::footer), kOldLength),
               id3v2_header(4, id3v2::tag_flag::footer, body.size()) + body + footer);
     // A tag without frames is still not written at all.
@@ -166,11 +168,13 @@ TEST(Id3v2Room, AnMpegTagThatFitsLeavesTheAudioWhereItWas) {
         {"no tag before", {}, 0, false},
         {"an ID3v2.3 tag", id3v2_tag(3, 0, v23_body), 0, true},
         {"an unsynchronised ID3v2.3 tag", id3v2_tag(3, id3v2::tag_flag::unsynchronisation, v23_body), 0, true},
-        {"a tag with an extended header", id3v2_tag(4, id3v2::tag_flag::extended_header, synchsafe(6) + Bytes{1, 0} + Bytes(60, 0)), 0, true},
-        {"a tag with a footer, kept", id3v2_tag(4, id3v2::tag_flag::footer, Bytes(70, 0)) + B("3DI") + Bytes{4, 0, 0x10} + synchsafe(70),
+        {"a tag with an extended header",
+         id3v2_tag(4, id3v2::tag_flag::extended_header, synchsafe(6) + Bytes{1, 0} + Bytes(60, 0)), 0, true},
+        {"a tag with a footer, kept",
+         id3v2_tag(4, id3v2::tag_flag::footer, Bytes(70, 0)) + B("3DI") + Bytes{4, 0, 0x10} + synchsafe(70),
          id3v2::tag_flag::footer, false},
-        {"a tag with a footer, dropped", id3v2_tag(4, id3v2::tag_flag::footer, Bytes(70, 0)) + B("3DI") + Bytes{4, 0, 0x10} + synchsafe(70),
-         0, false},
+        {"a tag with a footer, dropped",
+         id3v2_tag(4, id3v2::tag_flag::footer, Bytes(70, 0)) + B("3DI") + Bytes{4, 0, 0x10} + synchsafe(70), 0, false},
     };
     const std::vector<TextFrame> frames = {{"TCON", "Rock"}};
     for (const auto& c : cases) {
@@ -187,7 +191,9 @@ TEST(Id3v2Room, AnMpegTagThatFitsLeavesTheAudioWhereItWas) {
 
 Bytes fmt_chunk() { return riff_chunk("fmt ", le16(1) + le16(1) + le32(8000) + le32(16000) + le16(2) + le16(16)); }
 Bytes data_chunk() { return riff_chunk("data", pattern(64, 3)); }
-Bytes comm_chunk() { return iff_chunk("COMM", be16(1) + be32(3) + be16(16) + Bytes{0x40, 0x0B, 0xFA, 0, 0, 0, 0, 0, 0, 0}); }
+Bytes comm_chunk() {
+    return iff_chunk("COMM", be16(1) + be32(3) + be16(16) + Bytes{0x40, 0x0B, 0xFA, 0, 0, 0, 0, 0, 0, 0});
+}
 Bytes ssnd_chunk() { return iff_chunk("SSND", Bytes(8, 0) + pattern(6, 5)); }
 
 TEST(Id3v2Room, AnId3ChunkKeepsItsSizeWhenTheTagFits) {
@@ -203,10 +209,12 @@ TEST(Id3v2Room, AnId3ChunkKeepsItsSizeWhenTheTagFits) {
         bool stays;
     };
     const std::vector<Case> cases = {
-        {"grows within the padding of a last chunk, renamed", wav({fmt_chunk(), data_chunk(), riff_chunk("id3 ", old_tag)}),
-         grown, wav({fmt_chunk(), data_chunk(), riff_chunk("ID3 ", grown_in_room)}), true},
-        {"its pad byte left out at the end of the file", wav({fmt_chunk(), data_chunk()}) + riff_chunk("ID3 ", old_tag, false),
-         grown, wav({fmt_chunk(), data_chunk(), riff_chunk("ID3 ", grown_in_room)}), true},
+        {"grows within the padding of a last chunk, renamed",
+         wav({fmt_chunk(), data_chunk(), riff_chunk("id3 ", old_tag)}), grown,
+         wav({fmt_chunk(), data_chunk(), riff_chunk("ID3 ", grown_in_room)}), true},
+        {"its pad byte left out at the end of the file",
+         wav({fmt_chunk(), data_chunk()}) + riff_chunk("ID3 ", old_tag, false), grown,
+         wav({fmt_chunk(), data_chunk(), riff_chunk("ID3 ", grown_in_room)}), true},
         {"the chunk holds more than the tag: all of it is room",
          wav({fmt_chunk(), data_chunk(), riff_chunk("ID3 ", old_tag + Bytes(7, 0))}), grown,
          wav({fmt_chunk(), data_chunk(), riff_chunk("ID3 ", id3v24_tag(frames_of(grown), kOldPadding - 6 + 7))}), true},
@@ -232,7 +240,8 @@ TEST(Id3v2Room, AnId3ChunkKeepsItsSizeWhenTheTagFits) {
     MemorySource two(wav({fmt_chunk(), data_chunk(), riff_chunk("ID3 ", old_tag), other}));
     FileImage image(two);
     ASSERT_TRUE(write_id3v2(image, id3v2::Tag{}));
-    EXPECT_EQ(read_all(image), wav({fmt_chunk(), data_chunk(), riff_chunk("ID3 ", id3v24_tag({}, kOldLength - 10)), other}));
+    EXPECT_EQ(read_all(image),
+              wav({fmt_chunk(), data_chunk(), riff_chunk("ID3 ", id3v24_tag({}, kOldLength - 10)), other}));
     EXPECT_TRUE(audio_stays(image));
 }
 
@@ -248,7 +257,9 @@ TEST(GenericSave, RefusesTagsTheContainerCannotHold) {
     ASSERT_TRUE(write_id3v2(image, id3v2::Tag{}));
     EXPECT_EQ(read_all(image), flac);
 
-    MemorySource mp4(L("\0\0\0\x10" "ftypM4A ") + Bytes(8, 0));
+    MemorySource mp4(L("\0\0\0\x10"
+                       "ftypM4A ") +
+                     Bytes(8, 0));
     FileImage mp4_image(mp4);
     EXPECT_EQ(write_id3v1(mp4_image, id3v1_record("x", 1)).error().message, kFormatNotSupported);
     MemorySource text(B("not audio"));

@@ -18,8 +18,8 @@ TEST(ByteWriter, PutsEachWidthInItsByteOrder) {
     put_le64(out, 0x0102030405060708);
     put_synchsafe(out, 0x0FFFFFFF);
     put_synchsafe(out, 257);
-    const Bytes expected{1, 2, 2, 1, 1, 2, 3, 1, 2, 3, 4, 4, 3, 2, 1, 1, 2, 3, 4, 5, 6, 7, 8,
-                         8, 7, 6, 5, 4, 3, 2, 1, 0x7F, 0x7F, 0x7F, 0x7F, 0, 0, 2, 1};
+    const Bytes expected{1, 2, 2, 1, 1, 2, 3, 1, 2, 3, 4, 4,    3,    2,    1,    1, 2, 3, 4, 5,
+                         6, 7, 8, 8, 7, 6, 5, 4, 3, 2, 1, 0x7F, 0x7F, 0x7F, 0x7F, 0, 0, 2, 1};
     EXPECT_EQ(out, expected);
 
     ByteReader r(out);

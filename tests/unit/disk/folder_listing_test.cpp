@@ -1,10 +1,10 @@
 // The names in a folder that hold a given part.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "disk/folder_listing.h"
 

@@ -53,10 +53,10 @@ TEST(JournalFormat, DamagedBytesAreNotAJournal) {
         return decode_journal_header(encode_journal_header(h));
     };
     EXPECT_FALSE(decode_journal_header(ByteView(bytes).first(bytes.size() - 1)));
-    EXPECT_FALSE(header_with([](JournalHeader& h) { h.steps[1].length = 99801; }));        // past the track
+    EXPECT_FALSE(header_with([](JournalHeader& h) { h.steps[1].length = 99801; }));            // past the track
     EXPECT_FALSE(header_with([](JournalHeader& h) { h.steps[1].from = ~std::uint64_t{0}; }));  // wraps
-    EXPECT_FALSE(header_with([](JournalHeader& h) { h.steps[2].length = 501; }));           // past the data
-    EXPECT_FALSE(header_with([](JournalHeader& h) { h.steps[0].length = 5; }));             // neither length
+    EXPECT_FALSE(header_with([](JournalHeader& h) { h.steps[2].length = 501; }));              // past the data
+    EXPECT_FALSE(header_with([](JournalHeader& h) { h.steps[0].length = 5; }));                // neither length
     EXPECT_FALSE(header_with([](JournalHeader& h) { h.chunk = 0; }));
     Bytes bad_magic = bytes;
     bad_magic[0] ^= 1;
@@ -81,10 +81,10 @@ TEST(JournalFormat, MoveChunksCoverTheMoveInASafeOrder) {
     struct Case {
         std::uint64_t from, to, length, chunk;
     };
-    for (const auto& c : std::vector<Case>{{300, 500, 9970, 1000},   // towards the end, overlapping
-                                           {500, 300, 9970, 1000},   // towards the start, overlapping
-                                           {0, 5000, 3000, 1000},    // apart
-                                           {10, 11, 7, 3},           // one byte, chunks larger than the shift
+    for (const auto& c : std::vector<Case>{{300, 500, 9970, 1000},  // towards the end, overlapping
+                                           {500, 300, 9970, 1000},  // towards the start, overlapping
+                                           {0, 5000, 3000, 1000},   // apart
+                                           {10, 11, 7, 3},          // one byte, chunks larger than the shift
                                            {100, 40, 1, 4096}}) {
         SCOPED_TRACE(std::to_string(c.from) + "->" + std::to_string(c.to));
         const JournalStep move{JournalStep::Kind::move, c.from, c.to, c.length};

@@ -59,7 +59,8 @@ TEST(JournalRecovery, AJournalThatCannotBeCarriedOutIsRemovedOrRefused) {
         all.resize(header.slot_offset, 0xEE);  // what a carried-out write would put at the track's start
         if (seal) {
             const Bytes record = encode_journal_progress(JournalProgress{1, 0, 0, false, false}, head);
-            std::copy(record.begin(), record.end(), all.begin() + static_cast<std::ptrdiff_t>(journal_progress_offset(1)));
+            std::copy(record.begin(), record.end(),
+                      all.begin() + static_cast<std::ptrdiff_t>(journal_progress_offset(1)));
         }
         write_file(journal, all);
     };

@@ -35,30 +35,36 @@ constexpr std::uint64_t kMoveChunk = 3000;
 
 const std::vector<Scenario>& scenarios() {
     static const std::vector<Scenario> all = {
-        {"patch of two tags", [](FileImage& i) -> Result<void> {
+        {"patch of two tags",
+         [](FileImage& i) -> Result<void> {
              TW_CHECK(i.splice(0, 600, pattern_bytes(600, 1)));
              return i.splice(i.size() - 128, 128, pattern_bytes(128, 2));
          }},
         {"new file, tag grown at the front", [](FileImage& i) { return i.splice(0, 100, pattern_bytes(2100, 3)); },
          false, false, false, true},
-        {"patch, tag grown at the end", [](FileImage& i) { return i.splice(i.size() - 128, 128, pattern_bytes(900, 4)); },
-         false, false, true, true},
-        {"clone, tag grown into padding that takes part of it", [](FileImage& i) -> Result<void> {
+        {"patch, tag grown at the end",
+         [](FileImage& i) { return i.splice(i.size() - 128, 128, pattern_bytes(900, 4)); }, false, false, true, true},
+        {"clone, tag grown into padding that takes part of it",
+         [](FileImage& i) -> Result<void> {
              TW_CHECK(i.splice(0, 100, pattern_bytes(700, 10)));
              return i.splice(3000, 600, {});  // 2400 bytes move, the rest stays
          },
          false, false, true, true},
         {"in place, grown at the front", [](FileImage& i) { return i.splice(0, 100, pattern_bytes(9000, 5)); }, true},
-        {"in place, shrunk at the front and grown at the end", [](FileImage& i) -> Result<void> {
+        {"in place, shrunk at the front and grown at the end",
+         [](FileImage& i) -> Result<void> {
              TW_CHECK(i.splice(0, 7000, pattern_bytes(50, 6)));
              return i.splice(i.size() - 10, 10, pattern_bytes(5000, 7));
-         }, true},
-        {"in place, derived bytes", [](FileImage& i) -> Result<void> {
+         },
+         true},
+        {"in place, derived bytes",
+         [](FileImage& i) -> Result<void> {
              TW_CHECK(i.splice(0, 100, pattern_bytes(300, 8)));
              return i.splice_derived(5000, 8000, std::make_shared<XoredRange>(1000, 12000, 0xA5));
-         }, true},
-        {"hard-linked track, tag grown at the front", [](FileImage& i) { return i.splice(0, 100, pattern_bytes(5000, 9)); },
-         false, true},
+         },
+         true},
+        {"hard-linked track, tag grown at the front",
+         [](FileImage& i) { return i.splice(0, 100, pattern_bytes(5000, 9)); }, false, true},
     };
     return all;
 }
@@ -67,8 +73,8 @@ struct Outcome {
     Result<SaveRoute> route;
     Bytes old_bytes;
     Bytes new_bytes;
-    Bytes now;            // after the save
-    Bytes after_next;     // after the next run looked for an unfinished save
+    Bytes now;         // after the save
+    Bytes after_next;  // after the next run looked for an unfinished save
     bool finished_by_next = false;
     std::set<std::string> names_before;
     std::set<std::string> names_after;  // after the next run

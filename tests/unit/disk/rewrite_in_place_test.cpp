@@ -31,7 +31,8 @@ Result<void> random_edits(FileImage& image, Bytes& model, std::mt19937& random) 
             const std::uint64_t from = random() % (old_size / 2);
             const std::uint64_t length = 1 + random() % (old_size - from - 1);
             TW_CHECK(image.splice_derived(at, remove, std::make_shared<XoredRange>(from, length, 0x5A)));
-            for (std::uint64_t i = 0; i < length; ++i) inserted.push_back(static_cast<std::uint8_t>(old[from + i] ^ 0x5A));
+            for (std::uint64_t i = 0; i < length; ++i)
+                inserted.push_back(static_cast<std::uint8_t>(old[from + i] ^ 0x5A));
         } else {
             inserted = pattern_bytes(random() % 5000, static_cast<std::uint32_t>(random()));
             TW_CHECK(image.splice(at, remove, inserted));
@@ -136,8 +137,8 @@ TEST(RewriteInPlace, ASparseMultiGigabyteTrackMovesInBoundedChunksAndStaysSparse
             EXPECT_EQ(read_range(path, regions[r].at + skip + 3000, want.size()), want) << "region " << r;
         }
         // Holes read as zeros after the move, including where data stood before.
-        for (std::uint64_t at : {std::uint64_t{1} << 30, std::uint64_t{2} << 30, (std::uint64_t{2} << 30) + (1 << 20) + 3000,
-                                 kSize - 65536}) {
+        for (std::uint64_t at : {std::uint64_t{1} << 30, std::uint64_t{2} << 30,
+                                 (std::uint64_t{2} << 30) + (1 << 20) + 3000, kSize - 65536}) {
             EXPECT_EQ(read_range(path, at, 16), Bytes(16, 0)) << at;
         }
     }

@@ -3,12 +3,12 @@
 // callers that arrive together share runs.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
-#include <unistd.h>
 
 #include "disk/folder_listing.h"
 #include "disk/shared_runs.h"
@@ -38,7 +38,8 @@ TEST(SharedRuns, EachCallerGetsARunThatBeganAfterItsCall) {
         });
     }
     for (auto& t : threads) t.join();
-    for (std::size_t i = 0; i < kCallers; ++i) EXPECT_GT(got[i], called_after[i]) << "caller " << i << " got an older run";
+    for (std::size_t i = 0; i < kCallers; ++i)
+        EXPECT_GT(got[i], called_after[i]) << "caller " << i << " got an older run";
     EXPECT_LE(begun.load(), 3) << "the callers that came during a run did not share the next one";
 
     // Another key is another piece of work, and a caller alone runs it at once.

@@ -46,8 +46,9 @@ TEST(Registry, TheRoadTableListsTheExtensionsInTheirPrintedOrder) {
     };
     std::string listed;
     for (const RoadRow& row : road_table()) {
-        listed += std::string(row.extension) + ":" + (row.container ? ascii_lowercase(container_name(*row.container)) : "-") +
-                  ":" + road(row.preferred_road) + " ";
+        listed += std::string(row.extension) + ":" +
+                  (row.container ? ascii_lowercase(container_name(*row.container)) : "-") + ":" +
+                  road(row.preferred_road) + " ";
     }
     EXPECT_EQ(listed,
               "mp3:mpeg:mpeg mp1:mpeg:generic mp2:mpeg:generic m4a:mp4:mp4 mp4:mp4:mp4 aac:aac:mp4 alac:-:mp4 "

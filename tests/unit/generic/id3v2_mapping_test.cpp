@@ -4,8 +4,8 @@
 
 #include "generic/id3v2_mapping.h"
 #include "support/bytes.h"
-#include "tags/id3v2/writer.h"
 #include "tags/id3v2/typed_body.h"
+#include "tags/id3v2/writer.h"
 
 namespace tw {
 namespace {
@@ -22,10 +22,15 @@ std::string text_body(std::string_view s) { return std::string("\x03", 1) + std:
 
 TEST(GenericId3v2, ExpressesManagedFramesAndCarriesTheRestInOrder) {
     id3v2::Tag t;
-    t.frames = {as_read("APIC", "picture"), as_read("TCON", text_body("Rock")), as_read("PRIV", "p"),
-                as_read("TXXX", text_body(std::string("RATING\0x", 8))), as_read("TRCK", text_body("3")),
-                as_read("TXXX", text_body(std::string("TAGS\0kept", 9))), as_read("TXXX", text_body(std::string("\0empty", 6))),
-                as_read("POPM", std::string("a@b\0\x33\0\0\0\0", 9)), as_read("TBPM", text_body("120"))};
+    t.frames = {as_read("APIC", "picture"),
+                as_read("TCON", text_body("Rock")),
+                as_read("PRIV", "p"),
+                as_read("TXXX", text_body(std::string("RATING\0x", 8))),
+                as_read("TRCK", text_body("3")),
+                as_read("TXXX", text_body(std::string("TAGS\0kept", 9))),
+                as_read("TXXX", text_body(std::string("\0empty", 6))),
+                as_read("POPM", std::string("a@b\0\x33\0\0\0\0", 9)),
+                as_read("TBPM", text_body("120"))};
     GenericTag g = id3v2_to_generic(t);
     ASSERT_EQ(g.items().size(), 4u);
     EXPECT_EQ(g.items()[0], (GenericItem{NamedKey::genre, TextValue{"Rock"}}));
@@ -56,12 +61,21 @@ TEST(GenericId3v2, EveryValueOfAnItemIsDecodedOnItsOwn) {
         GenericItem item;
     };
     const std::vector<Case> cases = {
-        {"UTF-16 text", as_read("TPE1", "\x01" + one_two_le), {NamedKey::artist, TextValue{std::string("one\0two", 7)}}},
-        {"UTF-16 text, big-endian marks", as_read("TPE1", "\x01" + one_two_be), {NamedKey::artist, TextValue{std::string("one\0two", 7)}}},
-        {"UTF-16 user text", as_read("TXXX", "\x01" + le + std::string("M\0o\0o\0d\0s\0", 10) + z + one_two_le),
+        {"UTF-16 text",
+         as_read("TPE1", "\x01" + one_two_le),
+         {NamedKey::artist, TextValue{std::string("one\0two", 7)}}},
+        {"UTF-16 text, big-endian marks",
+         as_read("TPE1", "\x01" + one_two_be),
+         {NamedKey::artist, TextValue{std::string("one\0two", 7)}}},
+        {"UTF-16 user text",
+         as_read("TXXX", "\x01" + le + std::string("M\0o\0o\0d\0s\0", 10) + z + one_two_le),
          {std::string("Moods"), TextValue{std::string("one\0two", 7)}}},
-        {"Latin-1 text, padded", as_read("TALB", std::string("\0a\0b\0\0", 6)), {NamedKey::album, TextValue{std::string("a\0b", 3)}}},
-        {"UTF-8 user text", as_read("TXXX", std::string("\x03Moods\0x\0y\0", 10)), {std::string("Moods"), TextValue{std::string("x\0y", 3)}}},
+        {"Latin-1 text, padded",
+         as_read("TALB", std::string("\0a\0b\0\0", 6)),
+         {NamedKey::album, TextValue{std::string("a\0b", 3)}}},
+        {"UTF-8 user text",
+         as_read("TXXX", std::string("\x03Moods\0x\0y\0", 10)),
+         {std::string("Moods"), TextValue{std::string("x\0y", 3)}}},
     };
     for (const auto& c : cases) {
         id3v2::Tag t;

@@ -14,7 +14,10 @@ using mp4::Item;
 Item text(mp4::Identity id, std::string value) { return Item{std::move(id), {mp4::Utf8Text{std::move(value)}}, {}}; }
 
 const Item kTitle = text(fourcc("\xA9nam"), "Title");
-const Item kArtists{fourcc("\xA9" "ART"), {mp4::Utf8Text{"A"}, mp4::Utf8Text{"B"}}, {}};
+const Item kArtists{fourcc("\xA9"
+                           "ART"),
+                    {mp4::Utf8Text{"A"}, mp4::Utf8Text{"B"}},
+                    {}};
 const Item kTempo{fourcc("tmpo"), {mp4::SignedInt{120}}, {}};
 const Item kBpm = text(mp4::mp4_freeform_ident("BPM"), "120");
 const Item kLowerBpm = text(mp4::mp4_freeform_ident("bpm"), "7");
@@ -26,8 +29,8 @@ const Item kKeywords = text(fourcc("keyw"), "podcast");
 const Item kRate = text(fourcc("rate"), "204");
 const Item kOdd{fourcc("\xA9too"), {}, {0, 0, 0, 9, 't', 'o', 'o', 'l', 0}};
 
-const mp4::ItemList kRead{{kTitle, kArtists, kTempo, kBpm, kMood, kColonMean, kComposer, kCover, kKeywords, kRate,
-                           kLowerBpm, kOdd}};
+const mp4::ItemList kRead{
+    {kTitle, kArtists, kTempo, kBpm, kMood, kColonMean, kComposer, kCover, kKeywords, kRate, kLowerBpm, kOdd}};
 
 TEST(Mp4Mapping, TextItemsBecomeGenericItemsAndTheRestIsCarried) {
     GenericTag tag = mp4_to_generic(kRead);
@@ -52,7 +55,7 @@ TEST(Mp4Mapping, OnlyATempoOfIntegersIsTheIntegerBpm) {
     const Item two_tempos{fourcc("tmpo"), {mp4::SignedInt{60, 2}, mp4::SignedInt{-1, 4}}, {}};
     GenericTag tag = mp4_to_generic(mp4::ItemList{{text_tempo, binary_tempo, two_tempos}});
     EXPECT_EQ(tag.items(), (std::vector<GenericItem>{{NamedKey::integer_bpm, TextValue{"77"}},
-                                                      {NamedKey::integer_bpm, TextValue{std::string("60\0-1", 5)}}}));
+                                                     {NamedKey::integer_bpm, TextValue{std::string("60\0-1", 5)}}}));
     // Clearing leaves the item that holds no number readers could show.
     tag.remove(NamedKey::integer_bpm);
     EXPECT_EQ(generic_to_mp4(tag).items, (std::vector<Item>{binary_tempo}));
@@ -62,17 +65,26 @@ TEST(Mp4Mapping, AddedKeysNameTheirItems) {
     GenericTag tag(TagFormat::mp4_ilst);
     tag.add_text(NamedKey::genre, "Jazz");
     tag.add_text(NamedKey::integer_bpm, "128");
-    tag.add_text(std::string("tmpo"), std::string("32767\0" "32768\0-1\0x", 16));  // the values in range stay
+    tag.add_text(std::string("tmpo"), std::string("32767\0"
+                                                  "32768\0-1\0x",
+                                                  16));  // the values in range stay
     tag.add_text(std::string("----:com.apple.iTunes:TAGS"), "a; b");
-    tag.add_text(std::string("\xC2\xA9" "day"), "2001");  // four characters, the first outside ASCII
+    tag.add_text(std::string("\xC2\xA9"
+                             "day"),
+                 "2001");  // four characters, the first outside ASCII
     tag.add_text(std::string("Tags"), std::string("x\0y", 3));
     tag.add_text(std::string("TOOLONG"), "dropped");
     tag.add_text(std::string("----:no second colon"), "dropped");
-    tag.add_text(std::string("\xE2\x82\xAC" "abc"), "dropped");  // a character Latin-1 cannot hold
+    tag.add_text(std::string("\xE2\x82\xAC"
+                             "abc"),
+                 "dropped");  // a character Latin-1 cannot hold
     EXPECT_EQ(generic_to_mp4(tag).items,
               (std::vector<Item>{text(fourcc("\xA9gen"), "Jazz"), Item{fourcc("tmpo"), {mp4::SignedInt{128, 2}}, {}},
                                  Item{fourcc("tmpo"), {mp4::SignedInt{32767, 2}}, {}},
-                                 text(mp4::mp4_freeform_ident("TAGS"), "a; b"), text(fourcc("\xA9" "day"), "2001"),
+                                 text(mp4::mp4_freeform_ident("TAGS"), "a; b"),
+                                 text(fourcc("\xA9"
+                                             "day"),
+                                      "2001"),
                                  Item{fourcc("Tags"), {mp4::Utf8Text{"x"}, mp4::Utf8Text{"y"}}, {}}}));
 }
 

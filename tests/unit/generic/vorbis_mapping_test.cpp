@@ -14,20 +14,21 @@ using namespace tw::testing;
 
 TEST(VorbisMapping, NamedFieldsIgnoreCaseAndEverythingElseKeepsItsName) {
     VorbisComments block{"vendor",
-                         F({{"Title", "t"}, {"bpm", "120"}, {"Rating", "51"}, {"GENRE", "Rock"}, {"TAGS", "a"},
-                            {"----:com.apple.iTunes:TAGS", "b"}, {"date", "2001"}}),
+                         F({{"Title", "t"},
+                            {"bpm", "120"},
+                            {"Rating", "51"},
+                            {"GENRE", "Rock"},
+                            {"TAGS", "a"},
+                            {"----:com.apple.iTunes:TAGS", "b"},
+                            {"date", "2001"}}),
                          {B("PIC")}};
     block.fields.push_back({"RAW", "\xff\xfe"});
     GenericTag tag = vorbis_to_generic(block);
     const std::vector<GenericItem> want = {
-        {NamedKey::title, TextValue{"t"}},
-        {NamedKey::bpm, TextValue{"120"}},
-        {NamedKey::rating, TextValue{"51"}},
-        {NamedKey::genre, TextValue{"Rock"}},
-        {std::string("TAGS"), TextValue{"a"}},
-        {std::string("----:com.apple.iTunes:TAGS"), TextValue{"b"}},
-        {NamedKey::year, TextValue{"2001"}},
-        {std::string("RAW"), BinaryValue{B("\xff\xfe")}},
+        {NamedKey::title, TextValue{"t"}},     {NamedKey::bpm, TextValue{"120"}},
+        {NamedKey::rating, TextValue{"51"}},   {NamedKey::genre, TextValue{"Rock"}},
+        {std::string("TAGS"), TextValue{"a"}}, {std::string("----:com.apple.iTunes:TAGS"), TextValue{"b"}},
+        {NamedKey::year, TextValue{"2001"}},   {std::string("RAW"), BinaryValue{B("\xff\xfe")}},
     };
     EXPECT_EQ(tag.items(), want);
 
@@ -42,13 +43,13 @@ TEST(VorbisMapping, NamedFieldsIgnoreCaseAndEverythingElseKeepsItsName) {
     EXPECT_EQ(written.vendor, "vendor");
     EXPECT_EQ(written.pictures, block.pictures);
     EXPECT_EQ(written.fields, (std::vector<VorbisField>{{"TITLE", "t"},
-                                                         {"RATING", "51"},
-                                                         {"GENRE", "Rock"},
-                                                         {"TAGS", "a"},
-                                                         {"----:com.apple.iTunes:TAGS", "b"},
-                                                         {"DATE", "2001"},
-                                                         {"RAW", "\xff\xfe"},
-                                                         {"BPM", "99"}}));
+                                                        {"RATING", "51"},
+                                                        {"GENRE", "Rock"},
+                                                        {"TAGS", "a"},
+                                                        {"----:com.apple.iTunes:TAGS", "b"},
+                                                        {"DATE", "2001"},
+                                                        {"RAW", "\xff\xfe"},
+                                                        {"BPM", "99"}}));
 
     // A new tag has no vendor and no pictures.
     GenericTag fresh(TagFormat::vorbis_comments);

@@ -10,8 +10,15 @@
 namespace tw::testing {
 
 namespace flac_block {
-enum : std::uint8_t { stream_info = 0, padding = 1, application = 2, seek_table = 3, comment = 4, cue_sheet = 5,
-                      picture = 6 };
+enum : std::uint8_t {
+    stream_info = 0,
+    padding = 1,
+    application = 2,
+    seek_table = 3,
+    comment = 4,
+    cue_sheet = 5,
+    picture = 6
+};
 }
 
 struct FlacBlock {

@@ -25,8 +25,8 @@ inline mp4::ItemList list_with(std::string_view text) {
 // moov before or after mdat. The offsets follow from the layout, so a builder
 // with the expected udta gives the expected file.
 struct Mp4Builder {
-    Bytes moov_lead;   // children before mvhd (where a new udta goes)
-    Bytes moov_tail;   // children after the track (the udta of most writers)
+    Bytes moov_lead;  // children before mvhd (where a new udta goes)
+    Bytes moov_tail;  // children after the track (the udta of most writers)
     bool moov_first = true;
     bool extended_moov = false;
     bool co64 = false;

@@ -62,7 +62,8 @@ inline Bytes stream(const std::vector<PageLayout>& pages) {
         h.serial = layout.serial;
         h.sequence = sequence[layout.serial]++;
         h.granule = layout.granule;
-        h.header_type = static_cast<std::uint8_t>(layout.flags | (open_packet[layout.serial] ? ogg::kContinuedPacket : 0));
+        h.header_type =
+            static_cast<std::uint8_t>(layout.flags | (open_packet[layout.serial] ? ogg::kContinuedPacket : 0));
         Bytes content;
         for (const Piece& p : layout.pieces) {
             h.lacing.insert(h.lacing.end(), p.data.size() / 255, 255);
@@ -106,8 +107,10 @@ inline std::vector<Bytes> packets_of(const Bytes& file) {
 inline std::vector<PageLayout> audio_pages(std::size_t n, std::uint32_t serial = kSerial) {
     std::vector<PageLayout> out;
     for (std::size_t i = 0; i < n; ++i)
-        out.push_back({{{pattern(400 + i, static_cast<std::uint8_t>(i))}}, 1000 * (i + 1),
-                       static_cast<std::uint8_t>(i + 1 == n ? ogg::kEndOfStream : 0), serial});
+        out.push_back({{{pattern(400 + i, static_cast<std::uint8_t>(i))}},
+                       1000 * (i + 1),
+                       static_cast<std::uint8_t>(i + 1 == n ? ogg::kEndOfStream : 0),
+                       serial});
     return out;
 }
 inline std::vector<PageLayout> with_audio(std::vector<PageLayout> headers, std::size_t audio) {

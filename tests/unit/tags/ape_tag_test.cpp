@@ -1,5 +1,5 @@
-#include "core/messages.h"
 #include "tags/ape_tag.h"
+#include "core/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +24,12 @@ ApeItem text(std::string key, std::string_view value, bool read_only = false) {
 TEST(ApeTagRender, LaysOutHeaderItemsAndFooter) {
     // Spelled out once, byte by byte: preamble, version 2000, size 32, no
     // items, flags (header: has header + is header; footer: has header), 8 zeros.
-    const Bytes empty = concat({to_bytes("APETAGEX"), {0xD0, 0x07, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xA0},
-                                Bytes(8, 0), to_bytes("APETAGEX"),
-                                {0xD0, 0x07, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80}, Bytes(8, 0)});
+    const Bytes empty = concat({to_bytes("APETAGEX"),
+                                {0xD0, 0x07, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xA0},
+                                Bytes(8, 0),
+                                to_bytes("APETAGEX"),
+                                {0xD0, 0x07, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80},
+                                Bytes(8, 0)});
     EXPECT_EQ(*render_ape_tag(ApeTag{}), empty);
 
     ApeTag tag{.version = 1000,  // always written as 2000
@@ -37,8 +40,8 @@ TEST(ApeTagRender, LaysOutHeaderItemsAndFooter) {
     EXPECT_EQ(*render_ape_tag(tag),
               concat({ape_frame(2000, size, 2, kApeHeaderFlags), items, ape_frame(2000, size, 2, kApeFooterFlags)}));
     tag.read_only = true;
-    EXPECT_EQ(*render_ape_tag(tag),
-              concat({ape_frame(2000, size, 2, kApeHeaderFlags | 1), items, ape_frame(2000, size, 2, kApeFooterFlags | 1)}));
+    EXPECT_EQ(*render_ape_tag(tag), concat({ape_frame(2000, size, 2, kApeHeaderFlags | 1), items,
+                                            ape_frame(2000, size, 2, kApeFooterFlags | 1)}));
 }
 
 TEST(ApeTagRender, RefusesKeysItCannotWrite) {
@@ -52,7 +55,7 @@ TEST(ApeTagParse, RoundTripsRenderedTags) {
     const ApeTag tags[] = {
         {},
         {.read_only = true,
-         .items = {text("Artist", "One\0Two"sv),                             // two values, kept joined
+         .items = {text("Artist", "One\0Two"sv),  // two values, kept joined
                    text("Comment", "", true),
                    text(std::string(255, 'K'), "caf\xC3\xA9"),
                    {"Cover Art (Front)", ApeItem::Kind::binary, false, to_bytes("x.jpg\0\xFF\xD8"sv)},
@@ -75,10 +78,10 @@ TEST(ApeTagParse, ItemFlags) {
         bool read_only;
     };
     const Case cases[] = {
-        {0, ApeItem::Kind::text, false},    {1, ApeItem::Kind::text, true},
-        {2, ApeItem::Kind::binary, false},  {4, ApeItem::Kind::locator, false},
-        {5, ApeItem::Kind::locator, true},  {6, ApeItem::Kind::binary, false},  // reserved kind
-        {7, ApeItem::Kind::binary, true},   {0xFFFF'FFF8, ApeItem::Kind::text, false},
+        {0, ApeItem::Kind::text, false},   {1, ApeItem::Kind::text, true},
+        {2, ApeItem::Kind::binary, false}, {4, ApeItem::Kind::locator, false},
+        {5, ApeItem::Kind::locator, true}, {6, ApeItem::Kind::binary, false},  // reserved kind
+        {7, ApeItem::Kind::binary, true},  {0xFFFF'FFF8, ApeItem::Kind::text, false},
     };
     for (const auto& c : cases) {
         auto tag = parse_ape_tag(ape_tag_bytes(ape_item(c.flags, "Key", "v"), 1, true));
@@ -90,7 +93,8 @@ TEST(ApeTagParse, ItemFlags) {
 }
 
 TEST(ApeTagParse, ReadsVersion1WithoutHeader) {
-    auto tag = parse_ape_tag(ape_tag_bytes(concat({ape_item(0, "Title", "T"), ape_item(0, "Year", "1998")}), 2, false, 1000));
+    auto tag =
+        parse_ape_tag(ape_tag_bytes(concat({ape_item(0, "Title", "T"), ape_item(0, "Year", "1998")}), 2, false, 1000));
     ASSERT_TRUE(tag);
     EXPECT_EQ(*tag, (ApeTag{.version = 1000, .items = {text("Title", "T"), text("Year", "1998")}}));
 }
@@ -131,7 +135,8 @@ TEST(ApeTagParse, RefusesBadSizesAndData) {
         {"tag size below 32", concat({good, ape_frame(2000, 31, 0, 0)}), kInvalidSize},
         {"tag size beyond the data", concat({good, ape_frame(2000, size32(good) + 33, 1, 0)}), kInvalidSize},
         {"data before the tag", concat({Bytes{0}, good, ape_frame(2000, size32(good) + 32, 1, 0)}), kInvalidSize},
-        {"header flagged but absent", concat({good, ape_frame(2000, size32(good) + 32, 1, kApeFooterFlags)}), kInvalidSize},
+        {"header flagged but absent", concat({good, ape_frame(2000, size32(good) + 32, 1, kApeFooterFlags)}),
+         kInvalidSize},
         {"more items than could fit", ape_tag_bytes(good, size32(good) / 9 + 1, false), kInvalidSize},
         {"item count wrapping in 32 bits", ape_tag_bytes(good, 0x1C71'C71D, false), kInvalidSize},  // x9 = 2^32 + 5
         // The value may not spill into the footer that follows the items.

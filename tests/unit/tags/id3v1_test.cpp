@@ -28,19 +28,28 @@ TEST(Id3v1Parse, ReadsFields) {
     const std::string thirty(30, 'c');
     const Case cases[] = {
         {"zero padded v1.1",
-         id3v1_record({{kTitle, "Title"}, {kArtist, "Artist"}, {kAlbum, "Album"}, {kYear, "1999"},
-                 {kComment, "Note"}, {kComment + 29, "\x07"}}, 17),
+         id3v1_record({{kTitle, "Title"},
+                       {kArtist, "Artist"},
+                       {kAlbum, "Album"},
+                       {kYear, "1999"},
+                       {kComment, "Note"},
+                       {kComment + 29, "\x07"}},
+                      17),
          {"Title", "Artist", "Album", "1999", "Note", 7, 17}},
         {"space padded, bytes after the zero ignored",
          id3v1_record({{kTitle, "Title     \0junk"sv}, {kArtist, "A  \0B"sv}, {kYear, "12  "}}),
          {"Title", "A", "", "12", "", std::nullopt, 255}},
-        {"Latin-1 decoded to UTF-8", id3v1_record({{kTitle, "Caf\xE9 \x80\xFF"}}),
+        {"Latin-1 decoded to UTF-8",
+         id3v1_record({{kTitle, "Caf\xE9 \x80\xFF"}}),
          {"Caf\xC3\xA9 \xC2\x80\xC3\xBF", "", "", "", "", std::nullopt, 255}},
-        {"30-character comment, no track", id3v1_record({{kComment, thirty}}),
+        {"30-character comment, no track",
+         id3v1_record({{kComment, thirty}}),
          {"", "", "", "", thirty, std::nullopt, 255}},
-        {"byte 29 set but byte 28 too: not a track", id3v1_record({{kComment, "abc"}, {kComment + 28, "xy"}}),
+        {"byte 29 set but byte 28 too: not a track",
+         id3v1_record({{kComment, "abc"}, {kComment + 28, "xy"}}),
          {"", "", "", "", "abc", std::nullopt, 255}},
-        {"full-width fields, no terminator", id3v1_record({{kTitle, thirty}, {kAlbum, thirty}, {kYear, "2024"}}),
+        {"full-width fields, no terminator",
+         id3v1_record({{kTitle, thirty}, {kAlbum, thirty}, {kYear, "2024"}}),
          {thirty, "", thirty, "2024", "", std::nullopt, 255}},
     };
     for (const auto& c : cases) {
@@ -56,8 +65,8 @@ TEST(Id3v1Parse, RefusesWhatIsNotARecord) {
     longer.push_back(0);
     Bytes lower = good;
     lower[0] = 't';
-    const Bytes cases[] = {Bytes{}, to_bytes("TAG"), Bytes(good.begin(), good.end() - 1), longer, lower,
-                           Bytes(kId3v1Size, 0)};
+    const Bytes cases[] = {Bytes{}, to_bytes("TAG"), Bytes(good.begin(), good.end() - 1),
+                           longer,  lower,           Bytes(kId3v1Size, 0)};
     for (const auto& bytes : cases) {
         auto tag = parse_id3v1(bytes);
         ASSERT_FALSE(tag) << bytes.size();
@@ -67,8 +76,13 @@ TEST(Id3v1Parse, RefusesWhatIsNotARecord) {
 
 TEST(Id3v1Render, FromScratchLaysOutFields) {
     Id3v1Tag tag{"Caf\xC3\xA9 \xE2\x82\xAC", std::string(40, 'a'), "Album", "19999", std::string(30, 'n'), 5, 17};
-    Bytes want = id3v1_record({{kTitle, "Caf\xE9 ?"}, {kArtist, std::string(30, 'a')}, {kAlbum, "Album"}, {kYear, "1999"},
-                         {kComment, std::string(28, 'n')}, {kComment + 29, "\x05"}}, 17);
+    Bytes want = id3v1_record({{kTitle, "Caf\xE9 ?"},
+                               {kArtist, std::string(30, 'a')},
+                               {kAlbum, "Album"},
+                               {kYear, "1999"},
+                               {kComment, std::string(28, 'n')},
+                               {kComment + 29, "\x05"}},
+                              17);
     EXPECT_EQ(render_id3v1(tag, std::nullopt), want);
 
     // Without a track the comment has all 30 bytes.
@@ -83,11 +97,11 @@ TEST(Id3v1Render, MalformedUtf8BecomesQuestionMarks) {
         std::string_view latin1;
     };
     const Case cases[] = {
-        {"\xC3", "?"},                 // truncated sequence
-        {"\xC3(", "?("},               // bad continuation
-        {"\xC1\xBF", "?"},             // overlong form
-        {"\x80z", "?z"},               // stray continuation
-        {"\xF0\x9F\x8E\xB5!", "?!"},   // outside Latin-1
+        {"\xC3", "?"},                // truncated sequence
+        {"\xC3(", "?("},              // bad continuation
+        {"\xC1\xBF", "?"},            // overlong form
+        {"\x80z", "?z"},              // stray continuation
+        {"\xF0\x9F\x8E\xB5!", "?!"},  // outside Latin-1
         {"\xC2\xA0\xC3\xBF", "\xA0\xFF"},
     };
     for (const auto& c : cases) {
@@ -100,7 +114,9 @@ TEST(Id3v1Render, MalformedUtf8BecomesQuestionMarks) {
 TEST(Id3v1Render, RoundTripsThroughParse) {
     const Id3v1Tag tags[] = {
         {"T", "A", "B", "2001", "C", 1, 0},
-        {"Gr\xC3\xBC\xC3\x9F" "e", "", "", "", std::string(30, 'x'), std::nullopt, 191},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e",
+         "", "", "", std::string(30, 'x'), std::nullopt, 191},
         {"", "", "", "", "", 255, 255},
     };
     for (const auto& tag : tags) {
@@ -113,10 +129,13 @@ TEST(Id3v1Render, RoundTripsThroughParse) {
 // Space padding, bytes after the terminator and a comment field with junk
 // behind it: an editor must not disturb any of that in fields it leaves alone.
 Bytes odd_record() {
-    return id3v1_record({{kTitle, "Old title   \0\x01\x02"sv}, {kArtist, "Artist                        "},
-                   {kAlbum, "Alb\0\xFFum"sv}, {kYear, "99  "},
-                   {kComment, "Hi   \0rest of old text\0"sv}, {kComment + 29, "\x09"}},
-                  4);
+    return id3v1_record({{kTitle, "Old title   \0\x01\x02"sv},
+                         {kArtist, "Artist                        "},
+                         {kAlbum, "Alb\0\xFFum"sv},
+                         {kYear, "99  "},
+                         {kComment, "Hi   \0rest of old text\0"sv},
+                         {kComment + 29, "\x09"}},
+                        4);
 }
 
 TEST(Id3v1Render, UnchangedFieldsKeepTheirBytes) {

@@ -23,12 +23,15 @@ TEST(RiffInfoParse, ReadsFieldsAndStopsLenientlyAtDamage) {
         std::vector<RiffInfoField> fields;
     };
     const std::vector<Case> cases = {
-        {"odd value padded", concat({field("INAM", "Abc\0"s), field("IGNR", "Rock\0"s)}),
+        {"odd value padded",
+         concat({field("INAM", "Abc\0"s), field("IGNR", "Rock\0"s)}),
          {f("INAM", "Abc\0"s), f("IGNR", "Rock\0"s)}},
         {"pad byte left out at the end", field("INAM", "Ab\0"s, false), {f("INAM", "Ab\0"s)}},
-        {"size past the end", concat({field("INAM", "A\0"s), to_bytes("IART"), Bytes{50, 0, 0, 0}, to_bytes("xy")}),
+        {"size past the end",
+         concat({field("INAM", "A\0"s), to_bytes("IART"), Bytes{50, 0, 0, 0}, to_bytes("xy")}),
          {f("INAM", "A\0"s)}},
-        {"identifier not printable", concat({field("INAM", "A\0"s), field("\x01\x02\x03\x04", "x\0"s)}),
+        {"identifier not printable",
+         concat({field("INAM", "A\0"s), field("\x01\x02\x03\x04", "x\0"s)}),
          {f("INAM", "A\0"s)}},
         {"fewer than eight bytes left", concat({field("INAM", "A\0"s), to_bytes("IAR")}), {f("INAM", "A\0"s)}},
     };

@@ -19,8 +19,7 @@ using namespace tw::testing;
 
 // A 1x1 PNG header is all the picture code looks at.
 Bytes png(std::uint32_t w, std::uint32_t h) {
-    return B("\x89PNG\r\n\x1a\n") + be32(13) + B("IHDR") + be32(w) + be32(h) + Bytes{8, 6, 0, 0, 0} +
-           Bytes{0, 0, 0, 0};
+    return B("\x89PNG\r\n\x1a\n") + be32(13) + B("IHDR") + be32(w) + be32(h) + Bytes{8, 6, 0, 0, 0} + Bytes{0, 0, 0, 0};
 }
 
 Bytes picture_structure(std::uint32_t type, std::string_view mime, const Bytes& data) {

@@ -16,8 +16,9 @@ namespace {
 
 TEST(BatchRecord, AnErrorRecordCarriesTheRunsErrorLine) {
     const Error error = Error::with_context("Unable to open /m/a\nb.mp3 for writing", Error::from_errno(EACCES));
-    EXPECT_EQ(render_error_record(std::string("/m/a\nb.mp3"), error),
-              R"j({"path":"/m/a\nb.mp3","error":"Unable to open /m/a\\nb.mp3 for writing: Permission denied (os error 13)","retryable":false})j");
+    EXPECT_EQ(
+        render_error_record(std::string("/m/a\nb.mp3"), error),
+        R"j({"path":"/m/a\nb.mp3","error":"Unable to open /m/a\\nb.mp3 for writing: Permission denied (os error 13)","retryable":false})j");
     EXPECT_EQ(render_error_record(std::nullopt, Error(ErrorKind::usage, kRequestNotObject)),
               R"({"path":null,"error":"The request is not a JSON object","retryable":false})");
 }

@@ -20,12 +20,12 @@ std::vector<std::uint64_t> start_all(RequestOrder& order) {
 
 TEST(RequestOrder, OneTrackWaitsItsTurnOtherTracksGoAhead) {
     RequestOrder order(16);
-    order.admit({"a"});            // 0
-    order.admit({"b"});            // 1
-    order.admit({"a"});            // 2: after 0
-    order.admit_done();            // 3: a line that is no request
-    order.admit({"c", "b"});       // 4: after 1 (a second name of track b)
-    order.admit({"d"});            // 5
+    order.admit({"a"});       // 0
+    order.admit({"b"});       // 1
+    order.admit({"a"});       // 2: after 0
+    order.admit_done();       // 3: a line that is no request
+    order.admit({"c", "b"});  // 4: after 1 (a second name of track b)
+    order.admit({"d"});       // 5
     EXPECT_EQ(start_all(order), (std::vector<std::uint64_t>{0, 1, 5}));
     EXPECT_EQ(order.waiting(), 2u);
 
@@ -88,7 +88,8 @@ TEST(RequestOrder, RandomWorkKeepsEveryRule) {
             const unsigned move = rng() % 4;
             if (move == 0 && admitted < total && order.has_room()) {
                 std::vector<std::string> tracks;
-                for (int t = 0; t < 1 + static_cast<int>(rng() % 2); ++t) tracks.push_back(std::string(1, 'a' + rng() % 4));
+                for (int t = 0; t < 1 + static_cast<int>(rng() % 2); ++t)
+                    tracks.push_back(std::string(1, 'a' + rng() % 4));
                 if (rng() % 8 == 0) {
                     order.admit_done();
                     finished.insert(admitted);

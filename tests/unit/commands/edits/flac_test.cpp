@@ -2,9 +2,9 @@
 // the leading ID3v2 tag removed when empty and refused when it has frames.
 #include <gtest/gtest.h>
 
-#include "core/base64.h"
 #include "commands/commands.h"
 #include "containers/flac/flac_file.h"
+#include "core/base64.h"
 #include "disk/rewrite_patch.h"
 #include "disk/rewrite_plan.h"
 #include "edit/plan_edit.h"
@@ -56,7 +56,8 @@ bool patched(const FileImage& image) { return fits_in_place(place_pieces(image))
 TEST(FlacComments, OnlyTheFirstCommentBlockIsEditedAndALaterOneStaysByteForByte) {
     const Bytes later_pic = picture("LATER");
     const Bytes first = comment_body("enc", {"ARTIST=a", "GENRE=Jazz"});
-    const Bytes later = comment_body("other", {"ARTIST=b", "GENRE=Rock", "METADATA_BLOCK_PICTURE=" + base64_encode(later_pic)});
+    const Bytes later =
+        comment_body("other", {"ARTIST=b", "GENRE=Rock", "METADATA_BLOCK_PICTURE=" + base64_encode(later_pic)});
     // A later block with a short length field (the fields past it are
     // recovered on reading) is kept with that field too.
     const Bytes later_short = Bytes{VC} + be24(later.size() - 10) + later;
@@ -78,9 +79,18 @@ TEST(FlacComments, OnlyTheFirstCommentBlockIsEditedAndALaterOneStaysByteForByte)
     const Bytes later_block = Bytes{VC} + be24(later.size()) + later;
     const std::vector<Case> cases = {
         {"the edit fits the padding", file_with(later_block), later_block, "Blues", {SI, VC, PIC, VC, PAD}, true},
-        {"the edit outgrows the padding", file_with(later_block), later_block, std::string(100, 'x'),
-         {SI, VC, PIC, VC, PAD}, false},
-        {"a later block with a short length field", file_with(later_short), later_short, "Blues", {SI, VC, PIC, VC, PAD}, true},
+        {"the edit outgrows the padding",
+         file_with(later_block),
+         later_block,
+         std::string(100, 'x'),
+         {SI, VC, PIC, VC, PAD},
+         false},
+        {"a later block with a short length field",
+         file_with(later_short),
+         later_short,
+         "Blues",
+         {SI, VC, PIC, VC, PAD},
+         true},
     };
     for (const auto& c : cases) {
         MemorySource src(c.file);
@@ -101,8 +111,9 @@ TEST(FlacComments, OnlyTheFirstCommentBlockIsEditedAndALaterOneStaysByteForByte)
             ASSERT_EQ(after.types.size(), 5u) << c.name;
             MemorySource again(written);
             const VorbisComments edited = read_flac_file(again)->comments;
-            EXPECT_EQ(edited.fields, comment_road ? (std::vector<VorbisField>{{"ARTIST", "a"}, {"GENRE", "Jazz"}, {"RATING", "102"}})
-                                                  : (std::vector<VorbisField>{{"ARTIST", "a"}, {"GENRE", c.genre}}))
+            EXPECT_EQ(edited.fields,
+                      comment_road ? (std::vector<VorbisField>{{"ARTIST", "a"}, {"GENRE", "Jazz"}, {"RATING", "102"}})
+                                   : (std::vector<VorbisField>{{"ARTIST", "a"}, {"GENRE", c.genre}}))
                 << c.name;
             EXPECT_EQ(edited.pictures, std::vector<Bytes>{pic}) << c.name;
             // The later block, header and all, is where it was in the order of blocks.
@@ -121,7 +132,8 @@ TEST(FlacComments, OnlyTheFirstCommentBlockIsEditedAndALaterOneStaysByteForByte)
 
 TEST(FlacGenericSave, AnEmptyLeadingId3v2TagGoesAndOneWithFramesIsRefused) {
     const Bytes empty_id3 = B("ID3") + Bytes{4, 0, 0, 0, 0, 0, 16} + Bytes(16, 0);
-    const Bytes id3_with_frame = B("ID3") + Bytes{4, 0, 0, 0, 0, 0, 20} + B("TIT2") + Bytes{0, 0, 0, 2, 0, 0, 3, 'x'} + Bytes(8, 0);
+    const Bytes id3_with_frame =
+        B("ID3") + Bytes{4, 0, 0, 0, 0, 0, 20} + B("TIT2") + Bytes{0, 0, 0, 2, 0, 0, 3, 'x'} + Bytes(8, 0);
     const std::vector<Block> blocks = {blk(SI, 34), {VC, comment_body("enc", {"GENRE=Jazz"})}, blk(PAD, 64)};
     const RoadRow generic_flac{"", Road::generic, Container::flac};
     {

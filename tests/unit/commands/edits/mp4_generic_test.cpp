@@ -16,7 +16,10 @@ using mp4::Item;
 Item text(mp4::Identity id, std::string value) { return Item{std::move(id), {mp4::Utf8Text{std::move(value)}}, {}}; }
 
 const Item kTitle = text(fourcc("\xA9nam"), "Title");
-const Item kArtists{fourcc("\xA9" "ART"), {mp4::Utf8Text{"A"}, mp4::Utf8Text{"B"}}, {}};
+const Item kArtists{fourcc("\xA9"
+                           "ART"),
+                    {mp4::Utf8Text{"A"}, mp4::Utf8Text{"B"}},
+                    {}};
 const Item kTempo{fourcc("tmpo"), {mp4::SignedInt{120}}, {}};
 const Item kBpm = text(mp4::mp4_freeform_ident("BPM"), "120");
 const Item kLowerBpm = text(mp4::mp4_freeform_ident("bpm"), "7");
@@ -28,8 +31,8 @@ const Item kKeywords = text(fourcc("keyw"), "podcast");
 const Item kRate = text(fourcc("rate"), "204");
 const Item kOdd{fourcc("\xA9too"), {}, {0, 0, 0, 9, 't', 'o', 'o', 'l', 0}};
 
-const mp4::ItemList kRead{{kTitle, kArtists, kTempo, kBpm, kMood, kColonMean, kComposer, kCover, kKeywords, kRate,
-                           kLowerBpm, kOdd}};
+const mp4::ItemList kRead{
+    {kTitle, kArtists, kTempo, kBpm, kMood, kColonMean, kComposer, kCover, kKeywords, kRate, kLowerBpm, kOdd}};
 
 TEST(Mp4Mapping, GenericEditsKeepCarriedItemsInPlace) {
     // set-bpm on the generic road: both BPM items go, the others stay where

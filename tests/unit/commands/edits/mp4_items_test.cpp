@@ -19,7 +19,8 @@ TEST(Mp4CommandRules, ReplaceTheirItemsAndLeaveTheRest) {
     const Item a = text_item(fourcc("\xA9nam"), "A"), b = text_item(fourcc("keyw"), "B");
     const Item old_tempo{kTempo, {SignedInt{99}}, {}};
     auto tempo = [](std::int32_t v) { return Item{kTempo, {SignedInt{v, 2}}, {}}; };
-    const Item lower_bpm = text_item(mp4_freeform_ident("Bpm"), "1"), other_mean = text_item(FreeformIdent{"org", "BPM"}, "2");
+    const Item lower_bpm = text_item(mp4_freeform_ident("Bpm"), "1"),
+               other_mean = text_item(FreeformIdent{"org", "BPM"}, "2");
     const Item rating = text_item(fourcc("rate"), "51"), lower_rating = text_item(mp4_freeform_ident("rating"), "3");
     const Item genre = text_item(fourcc("\xA9gen"), "Jazz");
     const Item tags = text_item(mp4_freeform_ident("TAGS"), "x"), tag = text_item(mp4_freeform_ident("TAG"), "y"),
@@ -35,15 +36,17 @@ TEST(Mp4CommandRules, ReplaceTheirItemsAndLeaveTheRest) {
         std::vector<Item> before, after;
     };
     const Case cases[] = {
-        {"bpm: every old tempo and BPM item goes, the new pair ends the list", bpm(120),
+        {"bpm: every old tempo and BPM item goes, the new pair ends the list",
+         bpm(120),
          {old_tempo, a, text_item(kBpm, "99"), b, old_tempo, lower_bpm, other_mean},
          {a, b, lower_bpm, other_mean, tempo(120), text_item(kBpm, "120")}},
         {"the largest tempo of two bytes", bpm(32767), {}, {tempo(32767), text_item(kBpm, "32767")}},
-        {"a bpm above it has no tempo, an old one goes", bpm(32768), {old_tempo},
-         {text_item(kBpm, "32768")}},
+        {"a bpm above it has no tempo, an old one goes", bpm(32768), {old_tempo}, {text_item(kBpm, "32768")}},
         {"nor has the largest bpm", bpm(4294967295u), {}, {text_item(kBpm, "4294967295")}},
         {"bpm cleared", bpm(std::nullopt), {a, old_tempo, text_item(kBpm, "99")}, {a}},
-        {"rating", rate(4), {rating, a, lower_rating, text_item(mp4_freeform_ident("RATING"), "51")},
+        {"rating",
+         rate(4),
+         {rating, a, lower_rating, text_item(mp4_freeform_ident("RATING"), "51")},
          {a, lower_rating, text_item(fourcc("rate"), "204"), text_item(mp4_freeform_ident("RATING"), "204")}},
         {"rating 0 only clears", rate(0), {rating, a}, {a}},
         {"genre", gen("Deep House"), {genre, a, genre}, {a, text_item(fourcc("\xA9gen"), "Deep House")}},

@@ -10,8 +10,8 @@
 #include "support/id3v1_bytes.h"
 #include "tags/ape_tag.h"
 #include "tags/id3v1.h"
-#include "tags/id3v2/writer.h"
 #include "tags/id3v2/typed_body.h"
+#include "tags/id3v2/writer.h"
 
 namespace tw {
 namespace {
@@ -58,8 +58,8 @@ const RoadRow kGenericMpeg{"mp1", Road::generic, Container::mpeg};
 // it held the field; an APE tag without the field is kept byte for byte.
 TEST(GenericSave, AnApeTagBesideTheId3v2TagIsKeptInStep) {
     const RoadRow mp3{"mp3", Road::mpeg_id3v2, Container::mpeg};
-    const Bytes with_bpm = ape_tag({ApeItem{"BPM", ApeItem::Kind::text, false, B("88")},
-                                    ApeItem{"Title", ApeItem::Kind::text, false, B("T")}});
+    const Bytes with_bpm = ape_tag(
+        {ApeItem{"BPM", ApeItem::Kind::text, false, B("88")}, ApeItem{"Title", ApeItem::Kind::text, false, B("T")}});
     const Bytes without = ape_tag({ApeItem{"Title", ApeItem::Kind::text, false, B("T")}});
     struct Case {
         const char* name;
@@ -87,7 +87,8 @@ TEST(GenericSave, AnApeTagBesideTheId3v2TagIsKeptInStep) {
         auto parsed = parse_ape_tag(*mpeg->end_tags.ape);
         ASSERT_TRUE(parsed) << c.name;
         std::vector<std::pair<std::string, std::string>> items;
-        for (const ApeItem& item : parsed->items) items.emplace_back(item.key, std::string(item.value.begin(), item.value.end()));
+        for (const ApeItem& item : parsed->items)
+            items.emplace_back(item.key, std::string(item.value.begin(), item.value.end()));
         EXPECT_EQ(items, c.items) << c.name;
         // The value is in an ID3v2 tag made in front of the audio.
         if (c.name == std::string("bpm")) {
@@ -108,8 +109,8 @@ TEST(GenericSave, TheId3v1RecordBesideTheEditedTagFollowsTheGenre) {
         std::optional<std::string> genre;
         std::uint8_t byte;
     };
-    const std::vector<Case> cases = {{"Jazz", 8},     {"Rock ’n’ Roll", 78}, {"jazz", 255},
-                                     {"17", 255},     {"Deep House", 255},   {std::nullopt, 255}};
+    const std::vector<Case> cases = {{"Jazz", 8}, {"Rock ’n’ Roll", 78}, {"jazz", 255},
+                                     {"17", 255}, {"Deep House", 255},   {std::nullopt, 255}};
     for (const Bytes& front : {id3v2_tag({as_read("TCON", text_body("Rock"))}), Bytes{}}) {
         // With the ID3v2 tag, that is the edited one; without, a new ID3v2 tag.
         const Bytes file = front + mpeg_audio() + ape + v1;
@@ -121,7 +122,8 @@ TEST(GenericSave, TheId3v1RecordBesideTheEditedTagFollowsTheGenre) {
             Bytes want = v1;
             want[127] = c.byte;
             ASSERT_GE(out.size(), 128u);
-            EXPECT_EQ(Bytes(out.end() - 128, out.end()), want) << c.genre.value_or("(clear)") << ", front " << front.size();
+            EXPECT_EQ(Bytes(out.end() - 128, out.end()), want)
+                << c.genre.value_or("(clear)") << ", front " << front.size();
         }
     }
 }

@@ -34,12 +34,13 @@ TEST(PlanEdits, SeveralEditsAtOnceMakeTheBytesOfOneAfterAnother) {
     for (int i = 0; i < 300; ++i) keywords += "keyword " + std::to_string(i) + ", ";
     const std::vector<EditRequest> edits = {rating_edit(4), tags_edit(keywords), bpm_edit(128), genre_edit("Jazz"),
                                             rating_edit(0)};
-    for (const char* name : {"mpeg/id3v24.mp3", "mpeg/plain.mp3", "mpeg/id3v1_only.mp3", "mpeg/ape_only.mp3",
-                             "mpeg/all_three.mp3", "mpeg/plain.mp2", "mp4/tagged_faststart.m4a", "mp4/book.m4b",
-                             "mp4/empty_ilst.m4a", "mp4/plain.3gp", "flac_ogg/tagged.flac", "flac_ogg/bare.flac",
-                             "flac_ogg/vorbis.ogg", "flac_ogg/opus.opus", "flac_ogg/speex.spx", "chunks/id3.wav",
-                             "chunks/info.wav", "chunks/id3.aiff", "chunks/text.aiff", "chunks/tagged.ape",
-                             "chunks/v1.ape", "chunks/tagged.mpc", "chunks/plain.wv", "chunks/tagged.wv"}) {
+    for (const char* name :
+         {"mpeg/id3v24.mp3",     "mpeg/plain.mp3",     "mpeg/id3v1_only.mp3",      "mpeg/ape_only.mp3",
+          "mpeg/all_three.mp3",  "mpeg/plain.mp2",     "mp4/tagged_faststart.m4a", "mp4/book.m4b",
+          "mp4/empty_ilst.m4a",  "mp4/plain.3gp",      "flac_ogg/tagged.flac",     "flac_ogg/bare.flac",
+          "flac_ogg/vorbis.ogg", "flac_ogg/opus.opus", "flac_ogg/speex.spx",       "chunks/id3.wav",
+          "chunks/info.wav",     "chunks/id3.aiff",    "chunks/text.aiff",         "chunks/tagged.ape",
+          "chunks/v1.ape",       "chunks/tagged.mpc",  "chunks/plain.wv",          "chunks/tagged.wv"}) {
         SCOPED_TRACE(name);
         const RoadRow row = road_row_for_path(name);
         const Bytes original = fixture(name);

@@ -103,7 +103,8 @@ TEST(FlacReader, ACommentBlockShorterThanItsFieldsIsReadWholeOrRefused) {
         std::size_t fields;  // read whole, or 0: refused
     };
     const std::vector<Case> cases = {
-        {"flagged last, the frames right after the fields", short_comment_file(body, first_field_end, flac_audio(), true), 3},
+        {"flagged last, the frames right after the fields",
+         short_comment_file(body, first_field_end, flac_audio(), true), 3},
         {"the stated end reads as a last PADDING block before a sync",
          short_comment_file(stray_header_body(0x81), first_field_end, kLastPadding + flac_audio()), 0},
         {"the stated end reads as a second STREAMINFO",
@@ -112,8 +113,10 @@ TEST(FlacReader, ACommentBlockShorterThanItsFieldsIsReadWholeOrRefused) {
          short_comment_file(stray_header_body(0x87), first_field_end, kLastPadding + flac_audio()), 2},
         {"flagged last, a frame sync at the stated end too",
          short_comment_file(sync_length_body, first_field_end, flac_audio(), true), 0},
-        {"no block after the body's end, none flagged last", short_comment_file(body, first_field_end, flac_audio()), 0},
-        {"more fields counted than the file holds", short_comment_file(claims_more, first_field_end, kLastPadding + flac_audio()), 0},
+        {"no block after the body's end, none flagged last", short_comment_file(body, first_field_end, flac_audio()),
+         0},
+        {"more fields counted than the file holds",
+         short_comment_file(claims_more, first_field_end, kLastPadding + flac_audio()), 0},
     };
     for (const auto& c : cases) {
         MemorySource file(c.file);
@@ -167,11 +170,16 @@ TEST(FlacReader, APictureBlockShorterThanItsPictureIsRecoveredKeptOrRefused) {
         Outcome outcome;
     };
     const std::vector<Case> cases = {
-        {"length of the image data only", short_picture_file(whole, image_data.size(), kLastPadding + flac_audio()), recovered},
-        {"flagged last, length of the image data only", short_picture_file(whole, image_data.size(), flac_audio(), true), recovered},
-        {"own fields wrong, length right", short_picture_file(wrong_fields, wrong_fields.size(), kLastPadding + flac_audio()), kept},
-        {"both readings lead to frames", short_picture_file(both, both.size() - sync_data.size(), kLastPadding + flac_audio()), refused},
-        {"the picture runs past the file", short_picture_file(past_the_file, image_data.size(), kLastPadding + flac_audio()), refused},
+        {"length of the image data only", short_picture_file(whole, image_data.size(), kLastPadding + flac_audio()),
+         recovered},
+        {"flagged last, length of the image data only",
+         short_picture_file(whole, image_data.size(), flac_audio(), true), recovered},
+        {"own fields wrong, length right",
+         short_picture_file(wrong_fields, wrong_fields.size(), kLastPadding + flac_audio()), kept},
+        {"both readings lead to frames",
+         short_picture_file(both, both.size() - sync_data.size(), kLastPadding + flac_audio()), refused},
+        {"the picture runs past the file",
+         short_picture_file(past_the_file, image_data.size(), kLastPadding + flac_audio()), refused},
     };
     const VorbisComments edit{"", {{"TITLE", "edited"}}, {}};
     for (const auto& c : cases) {
@@ -179,8 +187,10 @@ TEST(FlacReader, APictureBlockShorterThanItsPictureIsRecoveredKeptOrRefused) {
         auto read = read_flac_file(file);
         if (c.outcome == refused) {
             ASSERT_FALSE(read) << c.name;
-            EXPECT_EQ(read.error().message, "Flac: PICTURE block is shorter than its picture, and the blocks after it do not "
-                                            "show without doubt where it ends") << c.name;
+            EXPECT_EQ(read.error().message,
+                      "Flac: PICTURE block is shorter than its picture, and the blocks after it do not "
+                      "show without doubt where it ends")
+                << c.name;
             FileImage image(file);
             EXPECT_FALSE(write_flac_comments(image, edit)) << c.name;
             EXPECT_TRUE(image.unchanged()) << c.name;

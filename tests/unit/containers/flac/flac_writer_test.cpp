@@ -77,23 +77,53 @@ TEST(FlacWriter, ReplacesCommentAndPictureBlocksAndTheLastPaddingTakesUpTheGrowt
         bool audio_stays;
     };
     const std::vector<Case> cases = {
-        {"encoder layout", {blk(SI, 34), blk(SEEK, 18), old_comment, {PIC, pic}, blk(PAD, 100)},
-         {SI, SEEK, VC, PIC, PAD}, 96, true},
-        {"growth uses up the padding", {blk(SI, 34), old_comment, {PIC, pic}, blk(PAD, 4)}, {SI, VC, PIC, PAD}, 0, true},
-        {"growth one byte more than the padding", {blk(SI, 34), old_comment, {PIC, pic}, blk(PAD, 3)},
-         {SI, VC, PIC, PAD}, 1024, false},
-        {"shrink goes to the padding", {blk(SI, 34), long_comment, {PIC, pic}, blk(PAD, 10)}, {SI, VC, PIC, PAD}, 106, true},
-        {"padding in the middle goes to the last", {blk(SI, 34), old_comment, blk(PAD, 200), {PIC, pic}, blk(PAD, 20)},
-         {SI, VC, PIC, PAD}, 220, true},
-        {"blocks between the comment and the padding move", {blk(SI, 34), old_comment, blk(APP, 6), {PIC, pic}, blk(CUE, 12), blk(PAD, 50)},
-         {SI, VC, PIC, APP, CUE, PAD}, 46, true},
-        {"no comment block: inserted after STREAMINFO", {blk(SI, 34), blk(SEEK, 18), blk(APP, 6), blk(PAD, 100)},
-         {SI, VC, PIC, SEEK, APP, PAD}, 29, true},
-        {"padding in the middle too small", {blk(SI, 34), blk(PAD, 10), blk(APP, 6), blk(PAD, 20)}, {SI, VC, PIC, APP, PAD}, 1024, false},
+        {"encoder layout",
+         {blk(SI, 34), blk(SEEK, 18), old_comment, {PIC, pic}, blk(PAD, 100)},
+         {SI, SEEK, VC, PIC, PAD},
+         96,
+         true},
+        {"growth uses up the padding",
+         {blk(SI, 34), old_comment, {PIC, pic}, blk(PAD, 4)},
+         {SI, VC, PIC, PAD},
+         0,
+         true},
+        {"growth one byte more than the padding",
+         {blk(SI, 34), old_comment, {PIC, pic}, blk(PAD, 3)},
+         {SI, VC, PIC, PAD},
+         1024,
+         false},
+        {"shrink goes to the padding",
+         {blk(SI, 34), long_comment, {PIC, pic}, blk(PAD, 10)},
+         {SI, VC, PIC, PAD},
+         106,
+         true},
+        {"padding in the middle goes to the last",
+         {blk(SI, 34), old_comment, blk(PAD, 200), {PIC, pic}, blk(PAD, 20)},
+         {SI, VC, PIC, PAD},
+         220,
+         true},
+        {"blocks between the comment and the padding move",
+         {blk(SI, 34), old_comment, blk(APP, 6), {PIC, pic}, blk(CUE, 12), blk(PAD, 50)},
+         {SI, VC, PIC, APP, CUE, PAD},
+         46,
+         true},
+        {"no comment block: inserted after STREAMINFO",
+         {blk(SI, 34), blk(SEEK, 18), blk(APP, 6), blk(PAD, 100)},
+         {SI, VC, PIC, SEEK, APP, PAD},
+         29,
+         true},
+        {"padding in the middle too small",
+         {blk(SI, 34), blk(PAD, 10), blk(APP, 6), blk(PAD, 20)},
+         {SI, VC, PIC, APP, PAD},
+         1024,
+         false},
         {"comment last", {blk(SI, 34), {VC, comment_body("", {})}}, {SI, VC, PIC, PAD}, 1024, false},
         {"streaminfo only", {blk(SI, 34)}, {SI, VC, PIC, PAD}, 1024, false},
-        {"picture first, cuesheet, comment last", {blk(SI, 34), {PIC, pic}, blk(CUE, 12), {VC, comment_body("", {})}},
-         {SI, VC, PIC, CUE, PAD}, 1024, false},
+        {"picture first, cuesheet, comment last",
+         {blk(SI, 34), {PIC, pic}, blk(CUE, 12), {VC, comment_body("", {})}},
+         {SI, VC, PIC, CUE, PAD},
+         1024,
+         false},
         {"application last", {blk(SI, 34), blk(APP, 6)}, {SI, VC, PIC, APP, PAD}, 1024, false},
     };
     for (const auto& c : cases) {
@@ -116,7 +146,8 @@ TEST(FlacWriter, ReplacesCommentAndPictureBlocksAndTheLastPaddingTakesUpTheGrowt
         // Blocks that stay keep their content.
         for (const Block& b : c.before) {
             if (b.type == SI || b.type == SEEK || b.type == APP || b.type == CUE) {
-                EXPECT_NE(std::find(after.contents.begin(), after.contents.end(), b.content), after.contents.end()) << c.name;
+                EXPECT_NE(std::find(after.contents.begin(), after.contents.end(), b.content), after.contents.end())
+                    << c.name;
             }
         }
         EXPECT_EQ(after.contents.back().size(), c.padding) << c.name;
@@ -132,7 +163,8 @@ TEST(FlacWriter, ReplacesCommentAndPictureBlocksAndTheLastPaddingTakesUpTheGrowt
 
 TEST(FlacWriter, PaddingThatWouldOutgrowABlockIsSetToThePreferredSize) {
     // A shrink that would take the last padding past 2^24 - 1 bytes.
-    const Bytes before = flac_stream({blk(SI, 34), {VC, comment_body("", {"A=" + std::string(100, 'x')})},
+    const Bytes before = flac_stream({blk(SI, 34),
+                                      {VC, comment_body("", {"A=" + std::string(100, 'x')})},
                                       {PAD, Bytes(flac::kMaxBlockLength - 50, 0)}});
     auto written = write(before, VorbisComments{"", {{"A", "1"}}, {}});
     ASSERT_TRUE(written) << written.error().render();
@@ -146,7 +178,8 @@ TEST(FlacWriter, BlocksTooLargeToCarryAreStreamedAndTheAudioStillKeepsItsOffset)
     // Two APPLICATION blocks of 8 MiB after the comment: more than one block's
     // worth, so they are not held as bytes; the file is written anew.
     const Bytes big = pattern(std::size_t{8} << 20, 7);
-    const Bytes before = flac_stream({blk(SI, 34), {VC, comment_body("", {"A=1"})}, {APP, big}, {APP, big}, blk(PAD, 64)});
+    const Bytes before =
+        flac_stream({blk(SI, 34), {VC, comment_body("", {"A=1"})}, {APP, big}, {APP, big}, blk(PAD, 64)});
     MemorySource src(before);
     FileImage image(src);
     ASSERT_TRUE(write_flac_comments(image, VorbisComments{"", {{"A", "12"}}, {}}));
@@ -170,9 +203,9 @@ TEST(FlacWriter, AfterTheAudioMovesOnceLaterEditsFitAndKeepThePaddingsOwnBytes) 
     };
     const std::vector<Step> steps = {
         {"first", 1024, false},
-        {"first and more", 1015, true},              // 9 bytes more
-        {std::string(1030, 'y'), 1024, false},       // 1016 more: one more than the 1015 left
-        {"", 2060, true},                            // the field goes: 4 + 2 + 1030 bytes back
+        {"first and more", 1015, true},         // 9 bytes more
+        {std::string(1030, 'y'), 1024, false},  // 1016 more: one more than the 1015 left
+        {"", 2060, true},                       // the field goes: 4 + 2 + 1030 bytes back
     };
     for (const Step& step : steps) {
         MemorySource src(file);
@@ -190,8 +223,8 @@ TEST(FlacWriter, AfterTheAudioMovesOnceLaterEditsFitAndKeepThePaddingsOwnBytes) 
     // The part of the old padding that stays in place is not rewritten,
     // whatever it holds; room the padding gains is zeros.
     const Bytes marked = Bytes(6, 0xAB) + Bytes(4, 0xCD);
-    for (const auto& [value, content] : std::vector<std::pair<std::string, Bytes>>{
-             {"1234567890123", Bytes(4, 0xCD)}, {"12345", Bytes{0, 0} + marked}}) {
+    for (const auto& [value, content] : std::vector<std::pair<std::string, Bytes>>{{"1234567890123", Bytes(4, 0xCD)},
+                                                                                   {"12345", Bytes{0, 0} + marked}}) {
         MemorySource src(flac_stream({blk(SI, 34), {VC, comment_body("", {"T=1234567"})}, {PAD, marked}}));
         FileImage image(src);
         ASSERT_TRUE(write_flac_comments(image, VorbisComments{"", {{"T", value}}, {}}));
@@ -235,7 +268,8 @@ TEST(FlacWriter, RefusesBeforeChangingAnything) {
     const std::vector<Case> cases = {
         {"ID3v2 in front", id3 + flac_stream({blk(SI, 34)}), small, "Flac: File missing \"fLaC\" stream marker"},
         {"no marker", B("fLaX") + Bytes(40, 0), small, "Flac: File missing \"fLaC\" stream marker"},
-        {"first block not STREAMINFO", flac_stream({blk(PAD, 34)}), small, "Flac: File missing mandatory STREAMINFO block"},
+        {"first block not STREAMINFO", flac_stream({blk(PAD, 34)}), small,
+         "Flac: File missing mandatory STREAMINFO block"},
         {"marker only", B("fLaC"), small, "Flac: File missing mandatory STREAMINFO block"},
         {"block past the end", cut_short, small, kInvalidSize},
         {"comment block of 2^24 bytes", flac_stream({blk(SI, 34)}), huge_field, kTooMuchData},

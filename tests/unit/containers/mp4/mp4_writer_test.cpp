@@ -57,7 +57,6 @@ Result<std::pair<SaveRoute, Bytes>> save_on_disk(const Bytes& file, const mp4::I
     return std::pair{route, read_file(path)};
 }
 
-
 TEST(Mp4Save, PlacesTheListAndKeepsSizesAndOffsets) {
     const Bytes small = ilst_with("hello");  // 37 bytes
     const std::string big(100, 'x');         // 132 bytes of ilst: 95 more
@@ -202,18 +201,20 @@ TEST(Mp4Save, AudioMovedByTheSaveStaysAKeptRange) {
 // those relative to their moof do not.
 Bytes fragmented(const Bytes& udta_atom) {
     const Bytes ftyp = atom("ftyp", to_bytes("iso5") + be32(0) + to_bytes("iso5mp41"));
-    const Bytes moov = atom("moov", atom("mvhd", Bytes(20, 0)) +
-                                        atom("trak", atom("mdia", atom("minf", atom("stbl", atom("stco", be32(0) + be32(0)))))) +
-                                        udta_atom);
+    const Bytes moov =
+        atom("moov", atom("mvhd", Bytes(20, 0)) +
+                         atom("trak", atom("mdia", atom("minf", atom("stbl", atom("stco", be32(0) + be32(0)))))) +
+                         udta_atom);
     const std::uint64_t moof_at = ftyp.size() + moov.size();
     auto tfhd = [](std::uint32_t flags, std::optional<std::uint64_t> base) {
         return atom("tfhd", be32(flags) + be32(1) + (base ? be64(*base) : Bytes{}));
     };
-    const Bytes moof = atom("moof", atom("mfhd", be32(0) + be32(1)) +
-                                        atom("traf", tfhd(0x000001, moof_at) + tfhd(0x020000, std::nullopt)));
+    const Bytes moof = atom(
+        "moof", atom("mfhd", be32(0) + be32(1)) + atom("traf", tfhd(0x000001, moof_at) + tfhd(0x020000, std::nullopt)));
     const Bytes mdat = atom("mdat", Bytes(40, 0xBB));
     // tfra version 1: time and moof offset in 64 bits, one-byte numbers.
-    const Bytes tfra = atom("tfra", be32(0x01000000) + be32(1) + be32(0) + be32(1) + be64(0) + be64(moof_at) + L("\x01\x01\x01"));
+    const Bytes tfra =
+        atom("tfra", be32(0x01000000) + be32(1) + be32(0) + be32(1) + be64(0) + be64(moof_at) + L("\x01\x01\x01"));
     const Bytes mfra = atom("mfra", tfra + atom("mfro", be32(0) + be32(16)));
     return ftyp + moov + moof + mdat + mfra;
 }

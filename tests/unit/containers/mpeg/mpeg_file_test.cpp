@@ -4,8 +4,8 @@
 #include "containers/mpeg/mpeg_file.h"
 #include "core/messages.h"
 #include "support/bytes.h"
-#include "tags/id3v2/writer.h"
 #include "tags/id3v2/typed_body.h"
+#include "tags/id3v2/writer.h"
 
 namespace tw {
 namespace {

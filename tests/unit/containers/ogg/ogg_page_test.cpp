@@ -25,7 +25,8 @@ TEST(OggPage, ChecksumIsTheUnreflectedCrc32) {
         return c;
     };
     const Bytes data = pattern(100, 3);
-    for (std::size_t n = 0; n <= data.size(); ++n) EXPECT_EQ(crc32(ByteView(data).first(n)), bitwise(ByteView(data).first(n)));
+    for (std::size_t n = 0; n <= data.size(); ++n)
+        EXPECT_EQ(crc32(ByteView(data).first(n)), bitwise(ByteView(data).first(n)));
     // Extending by zero bytes without reading them (used to renumber pages).
     for (std::size_t zeros : std::vector<std::size_t>{0, 1, 7, 4096, 65000})
         EXPECT_EQ(crc32_append_zeros(crc32(B("seq!")), zeros), crc32(B("seq!") + Bytes(zeros, 0))) << zeros;

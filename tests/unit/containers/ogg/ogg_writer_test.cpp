@@ -5,11 +5,11 @@
 #include <map>
 #include <tuple>
 
-#include "containers/ogg/ogg_rows.h"
 #include "containers/ogg/ogg_file.h"
 #include "containers/ogg/ogg_header_pages.h"
 #include "containers/ogg/ogg_packets.h"
 #include "containers/ogg/ogg_page.h"
+#include "containers/ogg/ogg_rows.h"
 #include "containers/ogg/ogg_writer.h"
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
@@ -39,13 +39,15 @@ Result<Written> write(const Bytes& file, const VorbisComments& block, Container 
     FileImage image(src);
     TW_CHECK(write_ogg_comments(image, block, codec));
     const auto& last = image.pieces().back();
-    return Written{read_all(image), last.kind == FileImage::Piece::Kind::kept && last.offset + last.length == file.size(),
+    return Written{read_all(image),
+                   last.kind == FileImage::Piece::Kind::kept && last.offset + last.length == file.size(),
                    fits_in_place(place_pieces(image))};
 }
 
 TEST(OggWriter, CommentAndSetupSharingAPageAreSplitAndLaterPagesRenumbered) {
-    const std::vector<PageLayout> headers = {{{{vorbis_id()}}, 0, kBeginningOfStream},
-                                           {{{vorbis_comment("Xiph vendor", {"TITLE=t", "rating=1"})}, {vorbis_setup()}}}};
+    const std::vector<PageLayout> headers = {
+        {{{vorbis_id()}}, 0, kBeginningOfStream},
+        {{{vorbis_comment("Xiph vendor", {"TITLE=t", "rating=1"})}, {vorbis_setup()}}}};
     const Bytes before = stream(with_audio(headers, 4));
     VorbisComments block{"ignored", {{"TITLE", "t"}, {"RATING", "102"}}, {}};
     auto written = write(before, block, Container::vorbis);
@@ -130,16 +132,17 @@ TEST(OggWriter, ACommentThatFitsItsRoomRewritesOnlyTheHeaderPages) {
                          comment_packet(codec, grown) + Bytes(86, 0), true});
         cases.push_back({name + ": grows by all of its room", codec, with_room(base, 14), to_grown,
                          comment_packet(codec, grown), true});
-        cases.push_back({name + ": shrinks", codec, with_room(grown, 10), to_base, comment_packet(codec, base) + Bytes(24, 0),
-                         true});
+        cases.push_back({name + ": shrinks", codec, with_room(grown, 10), to_base,
+                         comment_packet(codec, base) + Bytes(24, 0), true});
         cases.push_back({name + ": grows one byte past its room", codec, with_room(base, 13), to_grown,
                          comment_packet(codec, grown) + Bytes(kCommentRoom, 0), false});
     }
     // Room enough, paged otherwise than this writer pages: the pages are kept
     // as they are, only the comment's bytes in them change.
-    cases.push_back({"vorbis: comment and setup share a page", Container::vorbis,
-                     headers_then_audio(Container::vorbis, comment_packet(Container::vorbis, base) + Bytes(100, 0), 2, true),
-                     to_grown, comment_packet(Container::vorbis, grown) + Bytes(86, 0), true});
+    cases.push_back(
+        {"vorbis: comment and setup share a page", Container::vorbis,
+         headers_then_audio(Container::vorbis, comment_packet(Container::vorbis, base) + Bytes(100, 0), 2, true),
+         to_grown, comment_packet(Container::vorbis, grown) + Bytes(86, 0), true});
     // opusenc leaves 512 zero bytes after the fields.
     cases.push_back({"opus: an encoder's padding", Container::opus,
                      headers_then_audio(Container::opus, opus_tags("v", base) + Bytes(512, 0), 2), to_grown,
@@ -168,7 +171,8 @@ TEST(OggWriter, ACommentThatFitsItsRoomRewritesOnlyTheHeaderPages) {
             // the old bytes at the old offsets.
             EXPECT_EQ(pages.size(), old_pages.size()) << c.name;
             ASSERT_EQ(written->file.size(), c.before.size()) << c.name;
-            const std::size_t audio = old_pages[old_pages.size() - 2].header.total_length() + old_pages.back().header.total_length();
+            const std::size_t audio =
+                old_pages[old_pages.size() - 2].header.total_length() + old_pages.back().header.total_length();
             EXPECT_TRUE(std::equal(c.before.end() - static_cast<std::ptrdiff_t>(audio), c.before.end(),
                                    written->file.end() - static_cast<std::ptrdiff_t>(audio)))
                 << c.name;
@@ -177,7 +181,8 @@ TEST(OggWriter, ACommentThatFitsItsRoomRewritesOnlyTheHeaderPages) {
             const auto& was = old_pages[old_pages.size() - back].header;
             const auto& now = pages[pages.size() - back];
             EXPECT_EQ(now.content, old_pages[old_pages.size() - back].content) << c.name;
-            EXPECT_EQ(std::pair(now.header.granule, now.header.header_type), std::pair(was.granule, was.header_type)) << c.name;
+            EXPECT_EQ(std::pair(now.header.granule, now.header.header_type), std::pair(was.granule, was.header_type))
+                << c.name;
         }
 
         // Saving the result again with the same fields changes nothing.
@@ -189,7 +194,8 @@ TEST(OggWriter, ACommentThatFitsItsRoomRewritesOnlyTheHeaderPages) {
 }
 
 TEST(OggWriter, ACommentPacketLargerThanAPageSpansSeveralAndItsVendorStays) {
-    const Bytes before = stream(with_audio({{{{opus_head()}}, 0, kBeginningOfStream}, {{{opus_tags("libopus 1.3", {"A=1"})}}}}, 3));
+    const Bytes before =
+        stream(with_audio({{{{opus_head()}}, 0, kBeginningOfStream}, {{{opus_tags("libopus 1.3", {"A=1"})}}}}, 3));
     const std::string big(9000, 'x');
     VorbisComments block{"", {{"A", "1"}, {"LYRICS", big}}, {B("PICTURE")}};
     auto written = write(before, block, Container::opus);
@@ -215,7 +221,8 @@ TEST(OggWriter, KeepsAudioThatSharedTheLastHeaderPageAndOtherStreamsPages) {
     const Bytes before = stream({
         {{{vorbis_id()}}, 0, kBeginningOfStream},
         {{{B("other stream header")}}, 0, kBeginningOfStream, kOtherSerial},
-        {{{vorbis_comment("v", {})}, {vorbis_setup()}, {Bytes(audio_start.begin(), audio_start.begin() + 255), false}}, 0},
+        {{{vorbis_comment("v", {})}, {vorbis_setup()}, {Bytes(audio_start.begin(), audio_start.begin() + 255), false}},
+         0},
         {{{Bytes(audio_start.begin() + 255, audio_start.end()) + audio_rest}}, 2000},
         {{{B("other stream data")}}, 500, kEndOfStream, kOtherSerial},
         {{{pattern(90, 3)}}, 3000, kEndOfStream},
@@ -273,8 +280,8 @@ TEST(OggWriter, AnAudioPageWithABadChecksumStaysExactlyAsWrong) {
         return with_damaged_page(file, pages_of(file).size() - 2);
     };
     const std::vector<Case> cases = {
-        {"vorbis: comment and setup shared a page", Container::vorbis, audio_damaged(Container::vorbis, 0, true),
-         small, 1, false},
+        {"vorbis: comment and setup shared a page", Container::vorbis, audio_damaged(Container::vorbis, 0, true), small,
+         1, false},
         {"vorbis: the comment fits its room", Container::vorbis, audio_damaged(Container::vorbis, 100), small, 0, true},
         {"opus: the comment moves the audio", Container::opus, audio_damaged(Container::opus, 0), small, 0, false},
         {"opus: the comment takes a page more", Container::opus, audio_damaged(Container::opus, 0), large, 1, false},
@@ -311,12 +318,13 @@ TEST(OggWriter, AnAudioPageWithABadChecksumStaysExactlyAsWrong) {
 // refuse the edit, and stays as it was.
 TEST(OggWriter, ADamagedPageOfAnotherStreamAmongTheHeadersIsKeptAsItWas) {
     for (const std::size_t room : {std::size_t{0}, std::size_t{100}}) {
-        const Bytes before = with_damaged_page(stream(with_audio({{{{vorbis_id()}}, 0, kBeginningOfStream},
-                                                                  {{{B("other header")}}, 0, kBeginningOfStream, kOtherSerial},
-                                                                  {{{vorbis_comment("v", {}) + Bytes(room, 0)}}},
-                                                                  {{{vorbis_setup()}}}},
-                                                                 2)),
-                                               1);
+        const Bytes before =
+            with_damaged_page(stream(with_audio({{{{vorbis_id()}}, 0, kBeginningOfStream},
+                                                 {{{B("other header")}}, 0, kBeginningOfStream, kOtherSerial},
+                                                 {{{vorbis_comment("v", {}) + Bytes(room, 0)}}},
+                                                 {{{vorbis_setup()}}}},
+                                                2)),
+                              1);
         const auto old_pages = pages_of(before);
         ASSERT_FALSE(old_pages[1].checksum_ok);
         const auto other_at = static_cast<std::ptrdiff_t>(old_pages[0].header.total_length());
@@ -326,7 +334,8 @@ TEST(OggWriter, ADamagedPageOfAnotherStreamAmongTheHeadersIsKeptAsItWas) {
         ASSERT_TRUE(written) << room << ": " << written.error().render();
         EXPECT_EQ(written->patched, room != 0);
         // Right after the identification page, as it was.
-        EXPECT_TRUE(std::equal(before.begin() + other_at, before.begin() + other_end, written->file.begin() + other_at));
+        EXPECT_TRUE(
+            std::equal(before.begin() + other_at, before.begin() + other_end, written->file.begin() + other_at));
         for (const auto& p : pages_of(written->file)) EXPECT_EQ(p.checksum_ok, p.header.serial == kSerial) << room;
     }
 }
@@ -373,7 +382,8 @@ TEST(OggWriter, RefusesBeforeChangingAnything) {
 }
 
 TEST(OggWriter, SpeexCommentHasNoSignatureAndAnInvalidVendorIsDropped) {
-    const Bytes before = stream(with_audio({{{{speex_header()}}, 0, kBeginningOfStream}, {{{comment_body("bad \xff", {"A=1"})}}}}, 2));
+    const Bytes before =
+        stream(with_audio({{{{speex_header()}}, 0, kBeginningOfStream}, {{{comment_body("bad \xff", {"A=1"})}}}}, 2));
     auto written = write(before, VorbisComments{"", {{"A", "2"}}, {}}, Container::speex);
     ASSERT_TRUE(written);
     EXPECT_TRUE(written->audio_kept);

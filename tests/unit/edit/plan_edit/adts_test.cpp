@@ -23,9 +23,13 @@ using namespace tw::testing;
 
 // An ADTS frame without CRC: MPEG-4, AAC LC, one channel, `length` bytes in all.
 Bytes adts_frame(std::uint32_t length, unsigned sample_rate_index = 8, std::uint8_t second = 0xF1) {
-    Bytes out = {0xFF, second, static_cast<std::uint8_t>(0x40 | (sample_rate_index << 2)),
-                 static_cast<std::uint8_t>(0x40 | ((length >> 11) & 3)), static_cast<std::uint8_t>(length >> 3),
-                 static_cast<std::uint8_t>(((length & 7) << 5) | 0x1F), 0xFC};
+    Bytes out = {0xFF,
+                 second,
+                 static_cast<std::uint8_t>(0x40 | (sample_rate_index << 2)),
+                 static_cast<std::uint8_t>(0x40 | ((length >> 11) & 3)),
+                 static_cast<std::uint8_t>(length >> 3),
+                 static_cast<std::uint8_t>(((length & 7) << 5) | 0x1F),
+                 0xFC};
     out.resize(std::max<std::size_t>(length, out.size()), 0x21);
     return out;
 }

@@ -33,7 +33,9 @@ Bytes ssnd_chunk() { return chunk("SSND", Bytes{0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3,
 
 Bytes aiff(std::initializer_list<Bytes> chunks) { return form("AIFF", chunks); }
 
-Bytes id3v2_tag(std::string_view title, std::size_t padding) { return id3v24_tag({frame24("TIT2", text_body(title))}, padding); }
+Bytes id3v2_tag(std::string_view title, std::size_t padding) {
+    return id3v24_tag({frame24("TIT2", text_body(title))}, padding);
+}
 
 Result<TaggedFile> read(const Bytes& bytes) { return read_aiff_generic(MemorySource(bytes)); }
 
@@ -64,8 +66,9 @@ TEST(AiffReader, RefusesWhatIsNotAnAiffFile) {
 
 TEST(AiffReader, TextChunksBecomeTheFixedFieldsAndTheRestIsCarried) {
     Bytes comt = Bytes{0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 'a', 'b', 'c', 0};
-    Bytes file_bytes = aiff({text("NAME", "Name\0"s), text("(c) ", "2020"), comm_chunk(), text("AUTH", "Auth"),
-                             chunk("COMT", comt), text("ANNO", "Note"), ssnd_chunk(), chunk("ID3 ", id3v2_tag("T", 2))});
+    Bytes file_bytes =
+        aiff({text("NAME", "Name\0"s), text("(c) ", "2020"), comm_chunk(), text("AUTH", "Auth"), chunk("COMT", comt),
+              text("ANNO", "Note"), ssnd_chunk(), chunk("ID3 ", id3v2_tag("T", 2))});
     TaggedFile file = *read(file_bytes);
     ASSERT_EQ(file.tags.size(), 2u);
     EXPECT_EQ(file.tags[0].format(), TagFormat::aiff_text);  // its first chunk comes first
@@ -93,7 +96,8 @@ TEST(AiffSave, Id3ChunkGoesToTheEndWithBigEndianSizes) {
 }
 
 TEST(AiffSave, TextChunksAreWrittenBackAsReadUnlessTheirFieldsChange) {
-    Bytes original = aiff({text("NAME", "Old\0"s), comm_chunk(), text("(c) ", "2020"), text("ANNO", "Note"), ssnd_chunk()});
+    Bytes original =
+        aiff({text("NAME", "Old\0"s), comm_chunk(), text("(c) ", "2020"), text("ANNO", "Note"), ssnd_chunk()});
     TaggedFile file = *read(original);
     GenericTag& tag = editable_tag(file);
     ASSERT_EQ(tag.format(), TagFormat::aiff_text);
@@ -107,9 +111,8 @@ TEST(AiffSave, TextChunksAreWrittenBackAsReadUnlessTheirFieldsChange) {
     // Changed fields: the text chunks go together where the first one stood.
     tag.add_text(NamedKey::title, "New title");
     tag.add_text(NamedKey::artist, "Someone");
-    EXPECT_EQ(*save(original, file),
-              aiff({text("NAME", "New title"), text("(c) ", "2020"), text("ANNO", "Note"), text("AUTH", "Someone"),
-                    comm_chunk(), ssnd_chunk()}));
+    EXPECT_EQ(*save(original, file), aiff({text("NAME", "New title"), text("(c) ", "2020"), text("ANNO", "Note"),
+                                           text("AUTH", "Someone"), comm_chunk(), ssnd_chunk()}));
 }
 
 }  // namespace

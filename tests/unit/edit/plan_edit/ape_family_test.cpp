@@ -50,7 +50,8 @@ Bytes monkeys(MonkeysFields m = {}) {
 // The header of versions before 3980: compression, flags, channels, sample rate, ...
 Bytes old_monkeys() {
     Bytes out = to_bytes("MAC ");
-    for (std::uint16_t v : {std::uint16_t{3970}, std::uint16_t{2000}, std::uint16_t{0}, std::uint16_t{1}}) put_le16(out, v);
+    for (std::uint16_t v : {std::uint16_t{3970}, std::uint16_t{2000}, std::uint16_t{0}, std::uint16_t{1}})
+        put_le16(out, v);
     for (std::uint32_t v : {32000u, 0u, 0u, 1u, 100u}) put_le32(out, v);
     out.resize(out.size() + 16, 0);
     return out;
@@ -77,7 +78,9 @@ Bytes wavpack(std::uint16_t version = 0x410, std::uint32_t block_size = 56) {
 Bytes empty_id3v2() { return {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0}; }
 Bytes id3v2_with_a_frame() { return id3v24_tag({frame24("TIT2", text_body("T"))}, 8); }
 Bytes id3v1_record() { return testing::id3v1_record({{id3v1_at::title, "V1"}}); }
-ApeText text_item(std::string_view key, std::string_view value, bool read_only = false) { return {key, value, read_only}; }
+ApeText text_item(std::string_view key, std::string_view value, bool read_only = false) {
+    return {key, value, read_only};
+}
 
 Result<TaggedFile> read(Container c, const Bytes& bytes) { return read_ape_family_generic(MemorySource(bytes), c); }
 
@@ -122,9 +125,10 @@ TEST(ApeFamilyReader, ChecksEachStreamHeader) {
 }
 
 TEST(ApeFamilySave, TheApeTagGoesAheadOfTheRecordAndKeepsReadOnlyItems) {
-    Bytes original = concat({wavpack(), ape_text_tag({text_item("Title", "T"), text_item("Source", "CD", true),
-                                                 text_item("Genre", "Jazz")}),
-                             id3v1_record()});
+    Bytes original =
+        concat({wavpack(),
+                ape_text_tag({text_item("Title", "T"), text_item("Source", "CD", true), text_item("Genre", "Jazz")}),
+                id3v1_record()});
     TaggedFile file = *read(Container::wavpack, original);
     ASSERT_EQ(file.tags.size(), 2u);
     GenericTag& tag = editable_tag(file);
@@ -137,7 +141,7 @@ TEST(ApeFamilySave, TheApeTagGoesAheadOfTheRecordAndKeepsReadOnlyItems) {
     EXPECT_TRUE(tag.add_text(std::string("----:com.apple.iTunes:RATING"), "204"));
 
     Bytes want_tag = ape_text_tag({text_item("Title", "T"), text_item("Genre", "Ambient"), text_item("BPM", "120"),
-                              text_item("----:com.apple.iTunes:RATING", "204"), text_item("Source", "CD", true)});
+                                   text_item("----:com.apple.iTunes:RATING", "204"), text_item("Source", "CD", true)});
     EXPECT_EQ(*save(original, file), concat({wavpack(), want_tag, id3v1_record()}));
 }
 
@@ -172,7 +176,7 @@ TEST(ApeFamilySave, AMonkeysAudioFileLosesAnEmptyId3v2TagButCannotKeepFrames) {
 
 struct EarlyFields {
     unsigned version = 5;
-    std::vector<std::uint32_t> bodies = {300, 517, 64, 200};  // bits of each frame's body
+    std::vector<std::uint32_t> bodies = {300, 517, 64, 200};    // bits of each frame's body
     std::optional<std::uint32_t> stated_frames = std::nullopt;  // else one a frame
     unsigned highest_band = 3;
     unsigned bit_rate = 0;
@@ -187,8 +191,8 @@ Bytes early_musepack(EarlyFields f = {}) {
     auto put = [&](std::uint64_t value, unsigned width) {
         for (unsigned i = width; i-- > 0;) bits.push_back(((value >> i) & 1) != 0);
     };
-    put((std::uint64_t{f.bit_rate} << 23) | (std::uint64_t{f.intensity_stereo} << 22) | (1u << 21) |
-            (f.version << 11) | (f.highest_band << 6) | f.block_size,
+    put((std::uint64_t{f.bit_rate} << 23) | (std::uint64_t{f.intensity_stereo} << 22) | (1u << 21) | (f.version << 11) |
+            (f.highest_band << 6) | f.block_size,
         32);
     put(f.stated_frames.value_or(static_cast<std::uint32_t>(f.bodies.size())), f.version == 4 ? 16 : 32);
     for (std::uint32_t body : f.bodies) {
@@ -244,8 +248,8 @@ TEST(ApeFamilyReader, ReadsMusepackOfVersionsFourToSixByTheirHeaderWordAndFrames
         {"a body too short for four bands", early_musepack({.bodies = {300, 3, 64}}),
          "Mpc: A frame of the stream is too short to be one"},
         // Too few bits after the last body for another frame's length.
-        {"frames counted past the end", early_musepack({.version = 6, .bodies = {300, 517, 64, 213}, .stated_frames = 5}),
-         past_end},
+        {"frames counted past the end",
+         early_musepack({.version = 6, .bodies = {300, 517, 64, 213}, .stated_frames = 5}), past_end},
         {"the last frame cut short", without_last_bytes(six, 4), past_end},
         // Its last words are missing and a tag follows: a tag written in place
         // of that one would overwrite what the frames count as theirs.
@@ -261,8 +265,7 @@ TEST(ApeFamilyReader, ReadsMusepackOfVersionsFourToSixByTheirHeaderWordAndFrames
 TEST(ContentCheck, TellsMusepackOfVersionsFourToSixFromAFrameSyncInItsFrames) {
     const std::vector<std::tuple<std::string, Bytes, std::optional<Container>>> cases = {
         {"version 5", early_musepack(), Container::musepack},
-        {"version 4 behind an ID3v2 tag", concat({empty_id3v2(), early_musepack({.version = 4})}),
-         Container::musepack},
+        {"version 4 behind an ID3v2 tag", concat({empty_id3v2(), early_musepack({.version = 4})}), Container::musepack},
         // A header word whose frames do not fit the file is no Musepack
         // stream: the frame syncs in the bytes after it are then taken.
         {"frames past the end", without_last_bytes(early_musepack(), 40), Container::mpeg},
@@ -330,8 +333,9 @@ TEST(ApeFamilyReader, AMonkeysAudioStreamWithoutFramesIsReadWhenOnlyTagsFollowIt
         EXPECT_TRUE(got) << name << ": " << got.error().message;
     }
 
-    const std::string unfinished = "Ape: The stream header counts no frames, but data that may be unfinished audio "
-                                   "follows it";
+    const std::string unfinished =
+        "Ape: The stream header counts no frames, but data that may be unfinished audio "
+        "follows it";
     const std::string past_end = "Ape: The stream runs past the end of the file or into its tags";
     const std::vector<std::tuple<std::string, Bytes, std::string>> refused = {
         {"frame data stated", empty_monkeys({.frame_data = 16}), unfinished},

@@ -2,9 +2,9 @@
 // the pictures read as tags, the comments the one to edit.
 #include <gtest/gtest.h>
 
-#include "core/base64.h"
 #include "containers/flac/flac_file.h"
 #include "containers/flac/flac_row.h"
+#include "core/base64.h"
 #include "generic/generic_tag.h"
 #include "support/flac_bytes.h"
 #include "support/vorbis_bytes.h"
@@ -23,13 +23,15 @@ Block blk(std::uint8_t type, std::size_t n) { return {type, Bytes(n, static_cast
 Bytes picture(std::string_view data) { return picture_structure({}, B(data)); }
 
 TEST(FlacReader, ReadsLeadingId3v2CommentsAndPicturesInOrder) {
-    const Bytes id3 = B("ID3") + Bytes{4, 0, 0, 0, 0, 0, 20} + B("TIT2") + Bytes{0, 0, 0, 2, 0, 0, 3, 'x'} + Bytes(8, 0);
+    const Bytes id3 =
+        B("ID3") + Bytes{4, 0, 0, 0, 0, 0, 20} + B("TIT2") + Bytes{0, 0, 0, 2, 0, 0, 3, 'x'} + Bytes(8, 0);
     const Bytes block_pic = picture("BLOCK");
     const Bytes field_pic = picture("FIELD");
-    const Bytes file = id3 + flac_stream({blk(SI, 34),
-                                   {VC, comment_body("v", {"TITLE=t", "METADATA_BLOCK_PICTURE=" + base64_encode(field_pic)})},
-                                   {PIC, block_pic},
-                                   blk(PAD, 8)});
+    const Bytes file =
+        id3 + flac_stream({blk(SI, 34),
+                           {VC, comment_body("v", {"TITLE=t", "METADATA_BLOCK_PICTURE=" + base64_encode(field_pic)})},
+                           {PIC, block_pic},
+                           blk(PAD, 8)});
     MemorySource src(file);
     auto read = read_flac_file(src);
     ASSERT_TRUE(read) << read.error().render();

@@ -9,8 +9,8 @@
 #include "support/id3v1_bytes.h"
 #include "tags/ape_tag.h"
 #include "tags/id3v1.h"
-#include "tags/id3v2/writer.h"
 #include "tags/id3v2/typed_body.h"
+#include "tags/id3v2/writer.h"
 
 namespace tw {
 namespace {

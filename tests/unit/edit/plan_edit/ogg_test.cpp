@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "containers/ogg/ogg_file.h"
-#include "core/messages.h"
 #include "containers/ogg/ogg_rows.h"
+#include "core/messages.h"
 #include "support/ogg_bytes.h"
 
 namespace tw {
@@ -15,10 +15,11 @@ using namespace tw::ogg;
 using namespace tw::testing;
 
 TEST(OggReader, EachCodecsReaderRefusesTheOthers) {
-    const Bytes vorbis = stream(with_audio({{{{vorbis_id()}}, 0, kBeginningOfStream},
-                                            {{{vorbis_comment("v", {"A=1"})}, {vorbis_setup()}}}}, 1));
+    const Bytes vorbis = stream(with_audio(
+        {{{{vorbis_id()}}, 0, kBeginningOfStream}, {{{vorbis_comment("v", {"A=1"})}, {vorbis_setup()}}}}, 1));
     const Bytes opus = stream(with_audio({{{{opus_head()}}, 0, kBeginningOfStream}, {{{opus_tags("v", {"A=1"})}}}}, 1));
-    const Bytes speex = stream(with_audio({{{{speex_header()}}, 0, kBeginningOfStream}, {{{comment_body("v", {"A=1"})}}}}, 1));
+    const Bytes speex =
+        stream(with_audio({{{{speex_header()}}, 0, kBeginningOfStream}, {{{comment_body("v", {"A=1"})}}}}, 1));
     struct Case {
         const Bytes& file;
         Container reader;

@@ -92,7 +92,8 @@ TEST(WavReader, ListsTheTagsInFileOrderAndToleratesSloppyEnds) {
 
     // A pad byte left out at the end, junk too short for a chunk, a LIST that is not INFO.
     EXPECT_TRUE(read(wav({fmt_chunk(), data_chunk(5, false)})));
-    auto junk = *read(concat({wav({fmt_chunk(), chunk("LIST", to_bytes("adtlxx")), data_chunk()}), to_bytes("\0\0\0"s)}));
+    auto junk =
+        *read(concat({wav({fmt_chunk(), chunk("LIST", to_bytes("adtlxx")), data_chunk()}), to_bytes("\0\0\0"s)}));
     EXPECT_TRUE(junk.tags.empty());
 }
 
@@ -146,8 +147,10 @@ TEST(WavSave, TheEditedTagBecomesTheFirstOfSeveralId3Chunks) {
     EXPECT_EQ(tag.items().front(), (GenericItem{NamedKey::title, TextValue{"First"}}));
     tag.add_text(NamedKey::genre, "Rock");
     Bytes got = *save(original, file);
-    EXPECT_EQ(got, wav({fmt_chunk(), data_chunk(), info, chunk("ID3 ", id3v24_tag({text_frame("TIT2", "First"), text_frame("TBPM", "90"),
-                                                                           text_frame("TCON", "Rock")}, 1024)),
+    EXPECT_EQ(got, wav({fmt_chunk(), data_chunk(), info,
+                        chunk("ID3 ", id3v24_tag({text_frame("TIT2", "First"), text_frame("TBPM", "90"),
+                                                  text_frame("TCON", "Rock")},
+                                                 1024)),
                         chunk("ID3 ", second)}));
     // The next run reads the edited tag.
     TaggedFile again = *read(got);
@@ -156,8 +159,8 @@ TEST(WavSave, TheEditedTagBecomesTheFirstOfSeveralId3Chunks) {
     // A tag left without frames still stands in front of the others, in the
     // room the first chunk had.
     tag.items().clear();
-    EXPECT_EQ(*save(original, file),
-              wav({fmt_chunk(), data_chunk(), info, chunk("ID3 ", id3v24_tag({}, first.size() - 10)), chunk("ID3 ", second)}));
+    EXPECT_EQ(*save(original, file), wav({fmt_chunk(), data_chunk(), info,
+                                          chunk("ID3 ", id3v24_tag({}, first.size() - 10)), chunk("ID3 ", second)}));
 }
 
 TEST(WavSave, ANewTagIsAppendedAfterRestoringAMissingPadByte) {
@@ -166,7 +169,8 @@ TEST(WavSave, ANewTagIsAppendedAfterRestoringAMissingPadByte) {
     GenericTag& tag = editable_tag(file);
     ASSERT_EQ(tag.format(), TagFormat::id3v2);
     tag.add_text(NamedKey::integer_bpm, "128");
-    EXPECT_EQ(*save(original, file), wav({fmt_chunk(), data_chunk(5), chunk("ID3 ", id3v24_tag({text_frame("TBPM", "128")}, 1024))}));
+    EXPECT_EQ(*save(original, file),
+              wav({fmt_chunk(), data_chunk(5), chunk("ID3 ", id3v24_tag({text_frame("TBPM", "128")}, 1024))}));
 }
 
 TEST(WavSave, ARatingCannotBeStoredInId3v2) {
@@ -199,7 +203,8 @@ TEST(WavSave, TheInfoListTakesThePlaceOfTheOldOne) {
     tag.add_text(NamedKey::rating, "204");
     tag.remove(NamedKey::genre);
     tag.add_text(NamedKey::genre, "Ambient");
-    Bytes new_list = info_list({f("INAM", "Name\0"s), f("IGNR", "Ambient\0"s), f("ISFT", "enc\0"s), f("IRTD", "204\0"s)});
+    Bytes new_list =
+        info_list({f("INAM", "Name\0"s), f("IGNR", "Ambient\0"s), f("ISFT", "enc\0"s), f("IRTD", "204\0"s)});
     EXPECT_EQ(*save(original, file), wav({fmt_chunk(), chunk("LIST", to_bytes("adtl")), new_list, data_chunk()}));
 
     // Fields without a key stay when every item goes; a list left with no field at all goes.

@@ -37,13 +37,20 @@ TEST(Id3v2Read, UpgradesEveryVersionToId3v24Frames) {
     };
     const Bytes pic = Bytes{0} + B("PNG") + Bytes{3} + B("d") + Bytes{0} + B("IMG");
     const std::vector<Case> cases = {
-        {"2.2", id3v2_tag(2, 0, frame22("TT2", text_body("t")) + frame22("TCO", text_body("Rock")) + frame22("PIC", pic) +
-                              frame22("XYZ", text_body("no counterpart")) + Bytes(8, 0)),
+        {"2.2",
+         id3v2_tag(2, 0,
+                   frame22("TT2", text_body("t")) + frame22("TCO", text_body("Rock")) + frame22("PIC", pic) +
+                       frame22("XYZ", text_body("no counterpart")) + Bytes(8, 0)),
          {"TIT2", "TCON", "APIC"}},
         {"2.3",
-         id3v2_tag(3, 0, frame23("TYER", text_body("2001")) + frame23("TORY", text_body("1999")) + frame23("TDAT", text_body("0101"))),
+         id3v2_tag(3, 0,
+                   frame23("TYER", text_body("2001")) + frame23("TORY", text_body("1999")) +
+                       frame23("TDAT", text_body("0101"))),
          {"TDRC", "TDOR"}},
-        {"2.4", id3v2_tag(4, 0, frame24("TIT2", text_body("t")) + frame24("PRIV", B(std::string_view("o\0x", 3))) + Bytes(20, 0)), {"TIT2", "PRIV"}},
+        {"2.4",
+         id3v2_tag(4, 0,
+                   frame24("TIT2", text_body("t")) + frame24("PRIV", B(std::string_view("o\0x", 3))) + Bytes(20, 0)),
+         {"TIT2", "PRIV"}},
     };
     for (const auto& c : cases) {
         auto read = parse_tag(c.bytes);
@@ -77,8 +84,9 @@ TEST(Id3v2Read, RemovesUnsynchronisationAndDataLengthIndicators) {
     EXPECT_EQ(body_of(v24->tag.frames[0]), plain);
     EXPECT_EQ(v24->tag.frames[0].flags, 0);
     // A bare data length indicator goes; status flags stay.
-    auto dli = parse_tag(id3v2_tag(4, 0, frame24("TIT2", synchsafe(2) + text_body("a"),
-                                           frame_flag::data_length_indicator | frame_flag::read_only)));
+    auto dli = parse_tag(id3v2_tag(
+        4, 0,
+        frame24("TIT2", synchsafe(2) + text_body("a"), frame_flag::data_length_indicator | frame_flag::read_only)));
     ASSERT_TRUE(dli);
     ASSERT_EQ(dli->tag.frames.size(), 1u);
     EXPECT_EQ(body_of(dli->tag.frames[0]), text_body("a"));
@@ -119,43 +127,102 @@ TEST(Id3v2Read, JoinsTheOldDateFramesIntoOneTimestamp) {
         std::vector<std::string> ids;
     };
     const std::vector<Case> cases = {
-        {"2.2 year and day", id3v2_tag(2, 0, frame22("TT2", text_body("t")) + frame22("TYE", latin1_2010) + frame22("TDA", text_body("0304"))),
-         Bytes{0} + B("2010-04-03"), {"TIT2", "TDRC"}},
-        {"2.2 year, day, time", id3v2_tag(2, 0, frame22("TIM", text_body("1545")) + frame22("TDA", text_body("0304")) + frame22("TYE", text_body("2010"))),
-         Bytes{0} + B("2010-04-03T15:45"), {"TDRC"}},
-        {"2.3 UTF-16 year, day, time", id3v2_tag(3, 0, frame23("TYER", utf16_2010) + frame23("TDAT", text_body("3112")) + frame23("TIME", text_body("0000"))),
-         Bytes{0} + B("2010-12-31T00:00"), {"TDRC"}},
+        {"2.2 year and day",
+         id3v2_tag(2, 0,
+                   frame22("TT2", text_body("t")) + frame22("TYE", latin1_2010) + frame22("TDA", text_body("0304"))),
+         Bytes{0} + B("2010-04-03"),
+         {"TIT2", "TDRC"}},
+        {"2.2 year, day, time",
+         id3v2_tag(
+             2, 0,
+             frame22("TIM", text_body("1545")) + frame22("TDA", text_body("0304")) + frame22("TYE", text_body("2010"))),
+         Bytes{0} + B("2010-04-03T15:45"),
+         {"TDRC"}},
+        {"2.3 UTF-16 year, day, time",
+         id3v2_tag(
+             3, 0,
+             frame23("TYER", utf16_2010) + frame23("TDAT", text_body("3112")) + frame23("TIME", text_body("0000"))),
+         Bytes{0} + B("2010-12-31T00:00"),
+         {"TDRC"}},
         // Without a day a time cannot be placed: the year frame keeps its body.
-        {"2.3 year and time", id3v2_tag(3, 0, frame23("TYER", utf16_2010) + frame23("TIME", text_body("1545"))), utf16_2010, {"TDRC", "TIME"}},
-        {"2.3 invalid day", id3v2_tag(3, 0, frame23("TYER", text_body("2010")) + frame23("TDAT", text_body("0013")) + frame23("TIME", text_body("1545"))),
-         text_body("2010"), {"TDRC", "TDAT", "TIME"}},
-        {"2.3 invalid time", id3v2_tag(3, 0, frame23("TYER", text_body("2010")) + frame23("TDAT", text_body("0304")) + frame23("TIME", text_body("2460"))),
-         Bytes{0} + B("2010-04-03"), {"TDRC", "TIME"}},
+        {"2.3 year and time",
+         id3v2_tag(3, 0, frame23("TYER", utf16_2010) + frame23("TIME", text_body("1545"))),
+         utf16_2010,
+         {"TDRC", "TIME"}},
+        {"2.3 invalid day",
+         id3v2_tag(3, 0,
+                   frame23("TYER", text_body("2010")) + frame23("TDAT", text_body("0013")) +
+                       frame23("TIME", text_body("1545"))),
+         text_body("2010"),
+         {"TDRC", "TDAT", "TIME"}},
+        {"2.3 invalid time",
+         id3v2_tag(3, 0,
+                   frame23("TYER", text_body("2010")) + frame23("TDAT", text_body("0304")) +
+                       frame23("TIME", text_body("2460"))),
+         Bytes{0} + B("2010-04-03"),
+         {"TDRC", "TIME"}},
         // A year frame that holds no year is no date: it stays as read, under its own name.
-        {"2.3 invalid year", id3v2_tag(3, 0, frame23("TYER", text_body("ca. 1970")) + frame23("TDAT", text_body("0304"))), {}, {"TYER", "TDAT"}},
-        {"2.3 empty year", id3v2_tag(3, 0, frame23("TIT2", text_body("t")) + frame23("TYER", Bytes{0})), {}, {"TIT2", "TYER"}},
-        {"2.3 year without a body", id3v2_tag(3, 0, frame23("TYER", {}) + frame23("TDAT", text_body("0304"))), {}, {"TYER", "TDAT"}},
+        {"2.3 invalid year",
+         id3v2_tag(3, 0, frame23("TYER", text_body("ca. 1970")) + frame23("TDAT", text_body("0304"))),
+         {},
+         {"TYER", "TDAT"}},
+        {"2.3 empty year",
+         id3v2_tag(3, 0, frame23("TIT2", text_body("t")) + frame23("TYER", Bytes{0})),
+         {},
+         {"TIT2", "TYER"}},
+        {"2.3 year without a body",
+         id3v2_tag(3, 0, frame23("TYER", {}) + frame23("TDAT", text_body("0304"))),
+         {},
+         {"TYER", "TDAT"}},
         {"2.3 empty UTF-16 year", id3v2_tag(3, 0, frame23("TYER", Bytes{1, 0xFF, 0xFE, 0, 0})), {}, {"TYER"}},
-        {"2.2 invalid year", id3v2_tag(2, 0, frame22("TYE", text_body("197x")) + frame22("TRD", text_body("1970-01-01"))), {}, {"TYER", "TRDA"}},
+        {"2.2 invalid year",
+         id3v2_tag(2, 0, frame22("TYE", text_body("197x")) + frame22("TRD", text_body("1970-01-01"))),
+         {},
+         {"TYER", "TRDA"}},
         // Recording dates: a timestamp that agrees adds what it knows more; free text stays.
-        {"2.3 longer recording date", id3v2_tag(3, 0, frame23("TYER", text_body("2010")) + frame23("TDAT", text_body("0304")) + frame23("TRDA", text_body("2010-04-03T15:45:30"))),
-         Bytes{0} + B("2010-04-03T15:45:30"), {"TDRC"}},
-        {"2.3 shorter recording date", id3v2_tag(3, 0, frame23("TRDA", text_body("2010")) + frame23("TYER", text_body("2010")) + frame23("TDAT", text_body("0304"))),
-         Bytes{0} + B("2010-04-03"), {"TDRC"}},
-        {"2.3 other recording date", id3v2_tag(3, 0, frame23("TYER", text_body("2010")) + frame23("TRDA", text_body("1999-01-01"))), text_body("2010"), {"TDRC", "TRDA"}},
-        {"2.3 free-text recording dates", id3v2_tag(3, 0, frame23("TYER", text_body("2010")) + frame23("TRDA", text_body("4th-7th June"))), text_body("2010"), {"TDRC", "TRDA"}},
-        {"2.3 recording date alone", id3v2_tag(3, 0, frame23("TIT2", text_body("t")) + frame23("TRDA", text_body("1999-12"))), Bytes{0} + B("1999-12"), {"TIT2", "TDRC"}},
+        {"2.3 longer recording date",
+         id3v2_tag(3, 0,
+                   frame23("TYER", text_body("2010")) + frame23("TDAT", text_body("0304")) +
+                       frame23("TRDA", text_body("2010-04-03T15:45:30"))),
+         Bytes{0} + B("2010-04-03T15:45:30"),
+         {"TDRC"}},
+        {"2.3 shorter recording date",
+         id3v2_tag(3, 0,
+                   frame23("TRDA", text_body("2010")) + frame23("TYER", text_body("2010")) +
+                       frame23("TDAT", text_body("0304"))),
+         Bytes{0} + B("2010-04-03"),
+         {"TDRC"}},
+        {"2.3 other recording date",
+         id3v2_tag(3, 0, frame23("TYER", text_body("2010")) + frame23("TRDA", text_body("1999-01-01"))),
+         text_body("2010"),
+         {"TDRC", "TRDA"}},
+        {"2.3 free-text recording dates",
+         id3v2_tag(3, 0, frame23("TYER", text_body("2010")) + frame23("TRDA", text_body("4th-7th June"))),
+         text_body("2010"),
+         {"TDRC", "TRDA"}},
+        {"2.3 recording date alone",
+         id3v2_tag(3, 0, frame23("TIT2", text_body("t")) + frame23("TRDA", text_body("1999-12"))),
+         Bytes{0} + B("1999-12"),
+         {"TIT2", "TDRC"}},
         // A tag that already has the timestamp frame keeps it and the old frames as they are.
-        {"2.3 with TDRC", id3v2_tag(3, 0, frame23("TDRC", text_body("2011")) + frame23("TYER", text_body("2010")) + frame23("TDAT", text_body("0304"))),
-         text_body("2011"), {"TDRC", "TYER", "TDAT"}},
+        {"2.3 with TDRC",
+         id3v2_tag(3, 0,
+                   frame23("TDRC", text_body("2011")) + frame23("TYER", text_body("2010")) +
+                       frame23("TDAT", text_body("0304"))),
+         text_body("2011"),
+         {"TDRC", "TYER", "TDAT"}},
         // ID3v2.4 tags are not touched.
-        {"2.4 with TYER", id3v2_tag(4, 0, frame24("TYER", text_body("2010")) + frame24("TDAT", text_body("0304"))), {}, {"TYER", "TDAT"}},
+        {"2.4 with TYER",
+         id3v2_tag(4, 0, frame24("TYER", text_body("2010")) + frame24("TDAT", text_body("0304"))),
+         {},
+         {"TYER", "TDAT"}},
     };
     for (const auto& c : cases) {
         auto read = parse_tag(c.bytes);
         ASSERT_TRUE(read) << c.name;
         EXPECT_EQ(ids(read->tag), c.ids) << c.name;
-        auto tdrc = std::find_if(read->tag.frames.begin(), read->tag.frames.end(), [](const Frame& f) { return f.id == "TDRC"; });
+        auto tdrc = std::find_if(read->tag.frames.begin(), read->tag.frames.end(),
+                                 [](const Frame& f) { return f.id == "TDRC"; });
         EXPECT_EQ(tdrc == read->tag.frames.end() ? Bytes{} : body_of(*tdrc), c.tdrc) << c.name;
     }
     // A year frame left as it was keeps its body byte for byte.
@@ -186,14 +253,20 @@ TEST(Id3v2Read, ZerosAfterTheLastValueOfAnOldTagLeaveOneTerminator) {
         {"empty value, padded", "TIT3", Bytes{0, 0, 0}, Bytes{0, 0}},
         {"UTF-16 text, padded", "TPE3", Bytes{1} + u16_1 + z2 + z2, Bytes{1} + u16_1 + z2},
         // A character whose second byte is zero is not a terminator.
-        {"UTF-16 text ending in a zero byte", "TPE3", Bytes{1} + bom + Bytes{0, 1} + z2 + z2, Bytes{1} + bom + Bytes{0, 1} + z2},
+        {"UTF-16 text ending in a zero byte", "TPE3", Bytes{1} + bom + Bytes{0, 1} + z2 + z2,
+         Bytes{1} + bom + Bytes{0, 1} + z2},
         {"UTF-16, a stray zero byte", "TPE3", Bytes{1} + u16_1 + z2 + Bytes{0}, Bytes{1} + u16_1 + z2},
-        {"COMM, padded", "COMM", Bytes{0} + B("eng") + Bytes{0} + B("1") + Bytes{0, 0}, Bytes{0} + B("eng") + Bytes{0} + B("1") + Bytes{0}},
+        {"COMM, padded", "COMM", Bytes{0} + B("eng") + Bytes{0} + B("1") + Bytes{0, 0},
+         Bytes{0} + B("eng") + Bytes{0} + B("1") + Bytes{0}},
         // The description's terminator is not the value's padding.
-        {"COMM without a value", "COMM", Bytes{0} + B("eng") + B("d") + Bytes{0}, Bytes{0} + B("eng") + B("d") + Bytes{0}},
-        {"COMM, UTF-16, padded", "COMM", Bytes{1} + B("eng") + bom + z2 + u16_1 + z2 + z2, Bytes{1} + B("eng") + bom + z2 + u16_1 + z2},
-        {"USLT, padded", "USLT", Bytes{0} + B("eng") + Bytes{0} + B("lyr") + Bytes{0, 0}, Bytes{0} + B("eng") + Bytes{0} + B("lyr") + Bytes{0}},
-        {"TXXX, padded", "TXXX", Bytes{0} + B("ABCD") + Bytes{0} + B("v") + Bytes(4, 0), Bytes{0} + B("ABCD") + Bytes{0} + B("v") + Bytes{0}},
+        {"COMM without a value", "COMM", Bytes{0} + B("eng") + B("d") + Bytes{0},
+         Bytes{0} + B("eng") + B("d") + Bytes{0}},
+        {"COMM, UTF-16, padded", "COMM", Bytes{1} + B("eng") + bom + z2 + u16_1 + z2 + z2,
+         Bytes{1} + B("eng") + bom + z2 + u16_1 + z2},
+        {"USLT, padded", "USLT", Bytes{0} + B("eng") + Bytes{0} + B("lyr") + Bytes{0, 0},
+         Bytes{0} + B("eng") + Bytes{0} + B("lyr") + Bytes{0}},
+        {"TXXX, padded", "TXXX", Bytes{0} + B("ABCD") + Bytes{0} + B("v") + Bytes(4, 0),
+         Bytes{0} + B("ABCD") + Bytes{0} + B("v") + Bytes{0}},
         {"TXXX, UTF-16, padded", "TXXX", Bytes{1} + bom + z2 + u16_1 + z2 + z2, Bytes{1} + bom + z2 + u16_1 + z2},
         // Binary frames end in data, which may well be zeros.
         {"PRIV", "PRIV", B("owner") + Bytes{0, 1, 0, 0}, B("owner") + Bytes{0, 1, 0, 0}},
@@ -203,8 +276,13 @@ TEST(Id3v2Read, ZerosAfterTheLastValueOfAnOldTagLeaveOneTerminator) {
         for (std::uint8_t major : {std::uint8_t{2}, std::uint8_t{3}, std::uint8_t{4}}) {
             Bytes frame;
             if (major == 2) {
-                const std::string old_id = c.id == "TIT3" ? "TT3" : c.id == "TPE3" ? "TP3" : c.id == "COMM" ? "COM"
-                                           : c.id == "USLT" ? "ULT" : c.id == "TXXX" ? "TXX" : c.id == "UFID" ? "UFI" : "";
+                const std::string old_id = c.id == "TIT3"   ? "TT3"
+                                           : c.id == "TPE3" ? "TP3"
+                                           : c.id == "COMM" ? "COM"
+                                           : c.id == "USLT" ? "ULT"
+                                           : c.id == "TXXX" ? "TXX"
+                                           : c.id == "UFID" ? "UFI"
+                                                            : "";
                 if (old_id.empty()) continue;  // ID3v2.2 has no private frame
                 frame = frame22(old_id, c.stored);
             } else {
@@ -236,8 +314,9 @@ TEST(Id3v2Read, AnExtendedHeaderFlagWithoutTheHeaderIsIgnoredWhenFramesFollow) {
         EXPECT_EQ((*render_tag(read->tag, 0))[5], 0);
     }
     // Neither a valid extended header nor a frame: still refused.
-    EXPECT_EQ(parse_tag(id3v2_tag(4, tag_flag::extended_header, synchsafe(100) + Bytes{1, 0} + B("TIT2"))).error().message,
-              kInvalidSize);
+    EXPECT_EQ(
+        parse_tag(id3v2_tag(4, tag_flag::extended_header, synchsafe(100) + Bytes{1, 0} + B("TIT2"))).error().message,
+        kInvalidSize);
 }
 
 // Text-bearing frames are read once into the contents the writer renders,
@@ -274,8 +353,13 @@ TEST(Id3v2Read, OnlyPlainBodiesAreRead) {
     };
     const std::vector<Case> cases = {
         {"2.4 grouped", id3v2_tag(4, 0, frame24("TXXX", Bytes{7} + user_text_body("AB", "x"), frame_flag::grouping))},
-        {"2.4 encrypted", id3v2_tag(4, 0, frame24("TXXX", Bytes{1} + user_text_body("AB", "x"), frame_flag::encryption))},
-        {"2.4 length indicator too short", id3v2_tag(4, 0, frame24("TXXX", B("\x03" "AB"), frame_flag::data_length_indicator))},
+        {"2.4 encrypted",
+         id3v2_tag(4, 0, frame24("TXXX", Bytes{1} + user_text_body("AB", "x"), frame_flag::encryption))},
+        {"2.4 length indicator too short", id3v2_tag(4, 0,
+                                                     frame24("TXXX",
+                                                             B("\x03"
+                                                               "AB"),
+                                                             frame_flag::data_length_indicator))},
         {"2.3 compressed", id3v2_tag(3, 0, frame23("TXXX", be32(9) + user_text_body("AB", "x"), 0x0080))},
         {"2.3 grouped", id3v2_tag(3, 0, frame23("TXXX", Bytes{7} + user_text_body("AB", "x"), 0x0020))},
     };
@@ -290,7 +374,8 @@ TEST(Id3v2Read, OnlyPlainBodiesAreRead) {
 }
 
 TEST(Id3v2Read, LaterUserTextReplacesEarlierOfTheSameDescription) {
-    auto read = parse_tag(id3v2_tag(4, 0, frame24("TXXX", user_text_body("RATING", "51")) + frame24("TIT2", text_body("t")) +
+    auto read = parse_tag(id3v2_tag(4, 0,
+                                    frame24("TXXX", user_text_body("RATING", "51")) + frame24("TIT2", text_body("t")) +
                                         frame24("TXXX", user_text_body("rating", "x")) +
                                         frame24("TXXX", user_text_body("RATING", "204"))));
     ASSERT_TRUE(read);
@@ -327,7 +412,8 @@ TEST(Id3v2Read, AcceptsPlainFrameSizesInId3v24WhenThatIsWhatFits) {
 }
 
 TEST(Id3v2Read, RefusesHeadersItCannotReplaceSafely) {
-    EXPECT_EQ(parse_tag(B("ID3") + Bytes({5, 0, 0, 0, 0, 0, 0})).error().message, "ID3v2: Found an unsupported version (v2.5)");
+    EXPECT_EQ(parse_tag(B("ID3") + Bytes({5, 0, 0, 0, 0, 0, 0})).error().message,
+              "ID3v2: Found an unsupported version (v2.5)");
     EXPECT_EQ(parse_tag(B("ID3") + Bytes({4, 0, 0, 0, 0, 0x80, 0})).error().message,
               "ID3v2: The tag size is not a synchsafe integer");
     EXPECT_EQ(parse_tag(id3v2_header(4, 0, 100) + Bytes(10, 0)).error().message, kInvalidSize);

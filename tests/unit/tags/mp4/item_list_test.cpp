@@ -16,7 +16,8 @@ TEST(Mp4ItemList, IdentitiesMatchByteForByte) {
 }
 
 TEST(Mp4ItemList, RemovalKeepsTheOrderOfTheRest) {
-    const Item a = text_item(fourcc("aaaa"), "A"), b = text_item(fourcc("bbbb"), "B"), c = text_item(fourcc("cccc"), "C");
+    const Item a = text_item(fourcc("aaaa"), "A"), b = text_item(fourcc("bbbb"), "B"),
+               c = text_item(fourcc("cccc"), "C");
     const Item x = text_item(fourcc("xxxx"), "X");
     ItemList list{{a, x, b, x, c}};
     remove_items(list, fourcc("xxxx"));

@@ -29,7 +29,10 @@ TEST(Mp4ItemName, TextThatNamesNoItem) {
     // Too short or long, a character Latin-1 cannot hold, a byte that is not
     // UTF-8 (the code's raw byte is not its name), a freeform name without its
     // colon.
-    for (const char* name : {"gen", "genre", "\xE2\x82\xAC" "abc", "\xA9gen", "----:nocolon", ""})
+    for (const char* name : {"gen", "genre",
+                             "\xE2\x82\xAC"
+                             "abc",
+                             "\xA9gen", "----:nocolon", ""})
         EXPECT_EQ(identity_named(name), std::nullopt) << name;
 }
 

@@ -56,7 +56,9 @@ TEST(Mp4ItemLayout, EachValueKindHasItsCodeAndPayload) {
 TEST(Mp4ItemLayout, FreeformItemCarriesMeanAndName) {
     auto rendered = render_item(text_item(kBpm, "140"));
     ASSERT_TRUE(rendered);
-    const Bytes name = L("\0\0\0\x0F" "name\0\0\0\0BPM");
+    const Bytes name =
+        L("\0\0\0\x0F"
+          "name\0\0\0\0BPM");
     EXPECT_EQ(*rendered, atom("----", label("mean", "com.apple.iTunes") + name + data_atom(1, L("140"))));
 }
 
