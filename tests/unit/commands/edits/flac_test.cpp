@@ -9,6 +9,7 @@
 #include "disk/rewrite_plan.h"
 #include "edit/plan_edit.h"
 #include "support/flac_bytes.h"
+#include "support/flac_layout.h"
 #include "support/vorbis_bytes.h"
 #include "tags/flac_picture.h"
 
@@ -16,38 +17,6 @@ namespace tw {
 namespace {
 
 using namespace tw::testing;
-
-enum : std::uint8_t { SI = 0, PAD = 1, APP = 2, SEEK = 3, VC = 4, CUE = 5, PIC = 6 };
-
-using Block = FlacBlock;
-Block blk(std::uint8_t type, std::size_t n) { return {type, Bytes(n, static_cast<std::uint8_t>(0x40 + type))}; }
-
-Bytes picture(std::string_view data) { return picture_structure({}, B(data)); }
-
-Bytes read_all(const ByteSource& s) { return *s.read_at(0, static_cast<std::size_t>(s.size())); }
-
-// The blocks of a written file, as (type, content), checking that only the
-// last carries the last-block flag; and the bytes after them.
-struct Layout {
-    std::vector<std::uint8_t> types;
-    std::vector<Bytes> contents;
-    Bytes audio;
-};
-Layout layout(const Bytes& file) {
-    MemorySource src(file);
-    Layout out;
-    auto blocks = flac::read_blocks(src, 0);
-    EXPECT_TRUE(blocks) << blocks.error().render();
-    if (!blocks) return out;
-    for (std::size_t i = 0; i < blocks->size(); ++i) {
-        const auto& b = (*blocks)[i];
-        EXPECT_EQ(b.last, i + 1 == blocks->size());
-        out.types.push_back(b.type);
-        out.contents.push_back(*src.read_exact(b.content_offset(), b.length, "short"));
-    }
-    out.audio.assign(file.begin() + static_cast<std::ptrdiff_t>(blocks->back().end()), file.end());
-    return out;
-}
 
 // Whether the save of the written image goes the patched route: every range
 // kept from the old file is where it was, nothing is derived.
