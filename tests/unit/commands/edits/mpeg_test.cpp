@@ -8,32 +8,14 @@
 #include "edit/plan_edit.h"
 #include "support/ape_bytes.h"
 #include "support/id3v1_bytes.h"
+#include "support/mpeg_tags.h"
 #include "tags/ape_tag.h"
 #include "tags/id3v1.h"
-#include "tags/id3v2/typed_body.h"
-#include "tags/id3v2/writer.h"
 
 namespace tw {
 namespace {
 
 using namespace tw::testing;
-
-// One MPEG-1 layer III frame header followed by silence.
-Bytes mpeg_audio() { return Bytes{0xFF, 0xFB, 0x90, 0x64} + Bytes(200, 0); }
-
-Bytes id3v2_tag(std::vector<id3v2::Frame> frames) {
-    id3v2::Tag t;
-    t.frames = std::move(frames);
-    return *id3v2::render_tag(t, 16);
-}
-
-// A frame of this body as the reader gives it (typed where it has a kind).
-id3v2::Frame as_read(std::string id, std::string_view body) {
-    id3v2::Frame frame{std::move(id), 0, id3v2::RawContent{B(body)}};
-    id3v2::read_typed_body(frame);
-    return frame;
-}
-std::string text_body(std::string_view s) { return std::string("\x03", 1) + std::string(s); }
 
 // An APE tag with a header, laid out by the builders: flags are the read-only
 // bit and the item kind above it.
