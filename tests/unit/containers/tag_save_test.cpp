@@ -15,6 +15,7 @@
 #include "support/chunk_bytes.h"
 #include "support/id3v1_bytes.h"
 #include "support/id3v2_bytes.h"
+#include "support/source_bytes.h"
 #include "tags/id3v2/header.h"
 #include "tags/id3v2/typed_body.h"
 #include "tags/id3v2/writer.h"
@@ -59,8 +60,6 @@ Bytes raw_id3v2_tag(std::vector<id3v2::Frame> frames) {
 Bytes id3v1_record(std::string_view title, std::uint8_t genre) {
     return testing::id3v1_record({{id3v1_at::title, title}}, genre);
 }
-
-Bytes read_all(const ByteSource& s) { return *s.read_at(0, static_cast<std::size_t>(s.size())); }
 
 // Whether every kept range of the image is where it was in the old file: the
 // save then writes only the tag's bytes.

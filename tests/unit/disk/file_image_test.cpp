@@ -3,13 +3,12 @@
 
 #include "disk/file_image.h"
 #include "support/bytes.h"
+#include "support/source_bytes.h"
 
 namespace tw {
 namespace {
 
 using namespace tw::testing;
-
-Bytes read_all(const ByteSource& s) { return *s.read_at(0, static_cast<std::size_t>(s.size())); }
 
 TEST(FileImage, SplicesOverKeptRangesAndReadsThrough) {
     MemorySource old(B("0123456789"));

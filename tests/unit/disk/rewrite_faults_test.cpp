@@ -13,6 +13,7 @@
 #include "disk/journal.h"
 #include "disk/rewrite_route.h"
 #include "support/rewrite_test_io.h"
+#include "support/source_bytes.h"
 
 namespace tw {
 namespace {
@@ -99,7 +100,7 @@ Outcome run(const Scenario& scenario, TestIo& io) {
         auto track = FileSource::open(path, FileSource::Mode::read_write).value();
         FileImage image(track);
         EXPECT_TRUE(scenario.edit(image).has_value());
-        out.new_bytes = image.read_at(0, static_cast<std::size_t>(image.size())).value();
+        out.new_bytes = read_all(image);
         io.emulate_clone = scenario.emulate_clone;
         out.route = commit_image_with(image, track, io, RewriteOptions{kChunk, scenario.force_in_place, kMoveChunk});
     }

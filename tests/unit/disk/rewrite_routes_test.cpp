@@ -10,6 +10,7 @@
 
 #include "disk/rewrite_route.h"
 #include "support/rewrite_test_io.h"
+#include "support/source_bytes.h"
 
 namespace tw {
 namespace {
@@ -48,7 +49,7 @@ Saved save(const std::string& path, Edit edit, TestIo& io, RewriteOptions option
     EXPECT_TRUE(track.has_value());
     FileImage image(*track);
     EXPECT_TRUE(apply(image, edit).has_value());
-    Bytes expected = image.read_at(0, static_cast<std::size_t>(image.size())).value();
+    Bytes expected = read_all(image);
     return Saved{commit_image_with(image, *track, io, options), std::move(expected)};
 }
 
@@ -115,7 +116,7 @@ TEST(RewriteRoutes, EditsThatLeaveTheAudioInPlaceWriteOnlyTheTag) {
         FileImage image(track);
         const std::uint64_t tag = grow ? 128 : 3000;
         ASSERT_TRUE(image.splice(image.size() - tag, tag, pattern_bytes(grow ? 3000 : 64, 7)));
-        const Bytes expected = image.read_at(0, static_cast<std::size_t>(image.size())).value();
+        const Bytes expected = read_all(image);
         TestIo io;
         EXPECT_EQ(commit_image_with(image, track, io).value(), SaveRoute::patched);
         // The tag into the journal and from there into the track, and the journal's own bytes.

@@ -10,20 +10,17 @@
 
 #include "core/messages.h"
 #include "disk/stacked_image.h"
+#include "support/source_bytes.h"
 
 namespace tw {
 namespace {
+
+using namespace tw::testing;
 
 using Kind = FileImage::Piece::Kind;
 
 // A new image over `lower` (its copy constructor would copy it instead).
 FileImage over(const FileImage& lower) { return FileImage(static_cast<const ByteSource&>(lower)); }
-
-Bytes whole(const ByteSource& source) {
-    auto bytes = source.read_at(0, static_cast<std::size_t>(source.size()));
-    EXPECT_TRUE(bytes.has_value());
-    return bytes.value_or(Bytes{});
-}
 
 // A derived range as simple as can be checked by hand: bytes of the image
 // it was planned on, from `start`, each XORed with `key`.
@@ -94,7 +91,7 @@ TEST(StackedImage, FlattenedLayersReadAsTheSplicesMadeOneAfterAnother) {
             ASSERT_EQ(&image->original(), &base);
         }
         ASSERT_EQ(image->size(), model.size()) << "round " << round;
-        ASSERT_EQ(whole(*image), model) << "round " << round;
+        ASSERT_EQ(read_all(*image), model) << "round " << round;
         for (const auto& piece : image->pieces()) {
             ASSERT_GT(piece.length, 0u);
             if (piece.kind == Kind::kept) {

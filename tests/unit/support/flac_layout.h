@@ -21,8 +21,6 @@ inline Block blk(std::uint8_t type, std::size_t n) { return {type, Bytes(n, stat
 
 inline Bytes picture(std::string_view data) { return picture_structure({}, B(data)); }
 
-inline Bytes read_all(const ByteSource& s) { return *s.read_at(0, static_cast<std::size_t>(s.size())); }
-
 // The blocks of a written file, as (type, content), checking that only the
 // last carries the last-block flag; and the bytes after them.
 struct Layout {

@@ -9,6 +9,7 @@
 #include "edit/plan_edit.h"
 #include "edit/road_table.h"
 #include "generic/generic_tag.h"
+#include "support/source_bytes.h"
 
 namespace tw::testing {
 
@@ -18,7 +19,7 @@ inline Result<Bytes> save_generic(const Bytes& original, const TaggedFile& file)
     EditRequest request;
     request.generic = [&](TaggedFile& read, const RoadRow&) { read.tags = file.tags; };
     const FileImage image = TW_TRY(plan_edit(source, RoadRow{"", Road::generic, container}, request));
-    return image.read_at(0, static_cast<std::size_t>(image.size()));
+    return read_all(image);
 }
 
 }  // namespace tw::testing

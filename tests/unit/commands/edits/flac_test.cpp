@@ -10,6 +10,7 @@
 #include "edit/plan_edit.h"
 #include "support/flac_bytes.h"
 #include "support/flac_layout.h"
+#include "support/source_bytes.h"
 #include "support/vorbis_bytes.h"
 #include "tags/flac_picture.h"
 

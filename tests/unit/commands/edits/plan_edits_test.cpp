@@ -7,15 +7,12 @@
 #include "commands/commands.h"
 #include "edit/plan_edit.h"
 #include "edit/road_table.h"
+#include "support/source_bytes.h"
 
 namespace tw {
 namespace {
 
-Bytes whole(const ByteSource& source) {
-    auto bytes = source.read_at(0, static_cast<std::size_t>(source.size()));
-    EXPECT_TRUE(bytes.has_value());
-    return bytes.value_or(Bytes{});
-}
+using namespace tw::testing;
 
 Bytes fixture(const std::string& relative) {
     const auto path = std::filesystem::path(CORVID_FIXTURES_DIR) / relative;
@@ -49,13 +46,13 @@ TEST(PlanEdits, SeveralEditsAtOnceMakeTheBytesOfOneAfterAnother) {
             const MemorySource source(one_by_one);
             auto image = plan_edit(source, row, edit);
             ASSERT_TRUE(image) << image.error().render();
-            one_by_one = whole(*image);
+            one_by_one = read_all(*image);
         }
         const MemorySource source(original);
         auto together = plan_edits(source, row, edits);
         ASSERT_TRUE(together) << together.error().render();
         EXPECT_EQ(&together->original(), &source);
-        EXPECT_TRUE(whole(*together) == one_by_one);
+        EXPECT_TRUE(read_all(*together) == one_by_one);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "disk/file_image.h"
 #include "support/flac_bytes.h"
 #include "support/flac_layout.h"
+#include "support/source_bytes.h"
 #include "support/vorbis_bytes.h"
 
 namespace tw {

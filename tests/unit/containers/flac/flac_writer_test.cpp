@@ -11,6 +11,7 @@
 #include "disk/rewrite_plan.h"
 #include "support/flac_bytes.h"
 #include "support/flac_layout.h"
+#include "support/source_bytes.h"
 #include "support/vorbis_bytes.h"
 #include "tags/flac_picture.h"
 

@@ -14,6 +14,7 @@
 #include "support/mp4_bytes.h"
 #include "support/mp4_file_bytes.h"
 #include "support/rewrite_test_io.h"
+#include "support/source_bytes.h"
 #include "tags/mp4/item_renderer.h"
 
 namespace tw {
@@ -31,7 +32,7 @@ Result<Saved> save(const Bytes& file, const mp4::ItemList& list) {
     FileImage image(source);
     TW_CHECK(write_mp4_item_list(image, list));
     Saved out;
-    out.bytes = TW_TRY(image.read_at(0, static_cast<std::size_t>(image.size())));
+    out.bytes = read_all(image);
     out.audio_stays = true;
     std::uint64_t at = 0;
     for (const auto& piece : image.pieces()) {

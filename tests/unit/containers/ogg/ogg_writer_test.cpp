@@ -18,6 +18,7 @@
 #include "disk/rewrite_patch.h"
 #include "disk/rewrite_plan.h"
 #include "support/ogg_bytes.h"
+#include "support/source_bytes.h"
 #include "support/vorbis_bytes.h"
 
 namespace tw {
@@ -26,8 +27,6 @@ namespace {
 using namespace tw::ogg;
 
 using namespace tw::testing;
-
-Bytes read_all(const ByteSource& s) { return *s.read_at(0, static_cast<std::size_t>(s.size())); }
 
 struct Written {
     Bytes file;

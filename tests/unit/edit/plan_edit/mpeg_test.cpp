@@ -8,6 +8,7 @@
 #include "support/ape_bytes.h"
 #include "support/id3v1_bytes.h"
 #include "support/mpeg_tags.h"
+#include "support/source_bytes.h"
 #include "tags/ape_tag.h"
 #include "tags/id3v1.h"
 
@@ -29,8 +30,6 @@ Bytes ape_tag(const std::vector<ApeItem>& items) {
 Bytes id3v1_record(std::string_view title, std::uint8_t genre) {
     return testing::id3v1_record({{id3v1_at::title, title}}, genre);
 }
-
-Bytes read_all(const ByteSource& s) { return *s.read_at(0, static_cast<std::size_t>(s.size())); }
 
 const RoadRow kGenericMpeg{"mp1", Road::generic, Container::mpeg};
 
