@@ -3,34 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "generic/mp4_mapping.h"
+#include "support/mp4_items.h"
 
 namespace tw {
 namespace {
 
 using mp4::fourcc;
-using mp4::FreeformIdent;
 using mp4::Item;
 
-Item text(mp4::Identity id, std::string value) { return Item{std::move(id), {mp4::Utf8Text{std::move(value)}}, {}}; }
-
-const Item kTitle = text(fourcc("\xA9nam"), "Title");
-const Item kArtists{fourcc("\xA9"
-                           "ART"),
-                    {mp4::Utf8Text{"A"}, mp4::Utf8Text{"B"}},
-                    {}};
-const Item kTempo{fourcc("tmpo"), {mp4::SignedInt{120}}, {}};
-const Item kBpm = text(mp4::mp4_freeform_ident("BPM"), "120");
-const Item kLowerBpm = text(mp4::mp4_freeform_ident("bpm"), "7");
-const Item kMood = text(FreeformIdent{"org.example", "Mood"}, "calm");
-const Item kColonMean = text(FreeformIdent{"a:b", "c"}, "kept");
-const Item kComposer = text(fourcc("\xA9wrt"), "W");
-const Item kCover{fourcc("covr"), {mp4::Picture{mp4::PictureFormat::png, {1, 2}}}, {}};
-const Item kKeywords = text(fourcc("keyw"), "podcast");
-const Item kRate = text(fourcc("rate"), "204");
-const Item kOdd{fourcc("\xA9too"), {}, {0, 0, 0, 9, 't', 'o', 'o', 'l', 0}};
-
-const mp4::ItemList kRead{
-    {kTitle, kArtists, kTempo, kBpm, kMood, kColonMean, kComposer, kCover, kKeywords, kRate, kLowerBpm, kOdd}};
+using namespace tw::testing;
 
 TEST(Mp4Mapping, TextItemsBecomeGenericItemsAndTheRestIsCarried) {
     GenericTag tag = mp4_to_generic(kRead);
