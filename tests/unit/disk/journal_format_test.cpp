@@ -4,27 +4,12 @@
 
 #include "disk/journal_format.h"
 #include "support/bytes.h"
+#include "support/journal_header.h"
 
 namespace tw {
 namespace {
 
 using namespace tw::testing;
-
-JournalHeader sample_header() {
-    JournalHeader h;
-    h.device = 65024;
-    h.inode = 1234567;
-    h.birth_ns = 1700000000123456789u;
-    h.old_size = 100000;
-    h.new_size = 100200;
-    h.chunk = 4096;
-    h.steps = {{JournalStep::Kind::set_length, 0, 0, 100200},
-               {JournalStep::Kind::move, 300, 500, 99700},
-               {JournalStep::Kind::write, 0, 0, 500}};
-    h.data_offset = journal_steps_end(h.steps.size());
-    h.slot_offset = h.data_offset + 500;
-    return h;
-}
 
 TEST(JournalFormat, HeaderAndProgressComeBackAsWritten) {
     const JournalHeader header = sample_header();

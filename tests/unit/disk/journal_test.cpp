@@ -6,28 +6,13 @@
 
 #include "disk/journal.h"
 #include "disk/journal_format.h"
+#include "support/journal_header.h"
 #include "support/rewrite_test_io.h"
 
 namespace tw {
 namespace {
 
 using namespace tw::testing;
-
-JournalHeader sample_header() {
-    JournalHeader h;
-    h.device = 65024;
-    h.inode = 1234567;
-    h.birth_ns = 1700000000123456789u;
-    h.old_size = 100000;
-    h.new_size = 100200;
-    h.chunk = 4096;
-    h.steps = {{JournalStep::Kind::set_length, 0, 0, 100200},
-               {JournalStep::Kind::move, 300, 500, 99700},
-               {JournalStep::Kind::write, 0, 0, 500}};
-    h.data_offset = journal_steps_end(h.steps.size());
-    h.slot_offset = h.data_offset + 500;
-    return h;
-}
 
 // What the next run does with a journal that it must not carry out: one
 // never sealed, one of a file that had the track's inode number before, one
