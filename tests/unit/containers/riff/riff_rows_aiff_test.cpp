@@ -6,7 +6,6 @@
 #include "containers/tag_save.h"
 #include "core/byte_writer.h"
 #include "disk/file_image.h"
-#include "edit/plan_edit.h"
 #include "generic/aiff_text_mapping.h"
 #include "generic/id3v2_mapping.h"
 #include "support/chunk_bytes.h"

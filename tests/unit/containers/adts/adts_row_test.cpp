@@ -9,7 +9,6 @@
 #include "containers/adts/adts_row.h"
 #include "containers/tag_save.h"
 #include "disk/file_image.h"
-#include "edit/plan_edit.h"
 #include "generic/id3v2_mapping.h"
 #include "support/generic_save.h"
 #include "support/id3v1_bytes.h"

@@ -1,11 +1,11 @@
-// MPEG files on the generic road, as plan_edit plans them: the edited tag
-// rewritten, the tags beside it and the audio kept.
+// MPEG files saved on the generic road: the edited tag rewritten, the tags
+// beside it and the audio kept.
 #include <gtest/gtest.h>
 
 #include "containers/mpeg/mpeg_file.h"
 #include "disk/file_image.h"
-#include "edit/plan_edit.h"
 #include "support/ape_bytes.h"
+#include "support/generic_save.h"
 #include "support/id3v1_bytes.h"
 #include "support/mpeg_tags.h"
 #include "support/source_bytes.h"
@@ -31,8 +31,6 @@ Bytes id3v1_record(std::string_view title, std::uint8_t genre) {
     return testing::id3v1_record({{id3v1_at::title, title}}, genre);
 }
 
-const RoadRow kGenericMpeg{"mp1", Road::generic, Container::mpeg};
-
 // An MPEG file with all three tags: the generic save rewrites the edited
 // ID3v2 tag at the front and leaves the end tags and the audio as they were.
 TEST(GenericSave, MpegFileKeepsWhatWasNotEdited) {
@@ -41,16 +39,14 @@ TEST(GenericSave, MpegFileKeepsWhatWasNotEdited) {
     const Bytes v1 = id3v1_record("V1", 17);
     const Bytes file = id3v2_tag({as_read("TCON", text_body("Rock")), as_read("PRIV", "p")}) + mpeg_audio() + ape + v1;
     MemorySource source(file);
-    EditRequest request;
-    request.generic = [](TaggedFile& tagged, const RoadRow&) {
+    auto saved = save_generic_edit(source, [](TaggedFile& tagged) {
         ASSERT_EQ(tagged.tags.size(), 3u);
         GenericTag& edited = editable_tag(tagged);
         edited.remove(NamedKey::genre);
         edited.add_text(NamedKey::genre, "Deep House");
-    };
-    auto planned = plan_edit(source, kGenericMpeg, request);
-    ASSERT_TRUE(planned) << planned.error().render();
-    const FileImage& image = *planned;
+    });
+    ASSERT_TRUE(saved) << saved.error().render();
+    const FileImage& image = *saved;
     const Bytes out = read_all(image);
     const Bytes tail = mpeg_audio() + ape + v1;
     // The longer genre fits the old tag's 16 bytes of padding: nothing after the tag moves.
@@ -73,14 +69,12 @@ TEST(GenericSave, EndTagsAreEditedInPlaceAndRemovedWhenEmpty) {
     const Bytes ape = ape_tag({ApeItem{"Genre", ApeItem::Kind::text, false, B("Jazz")},
                                ApeItem{"Locked", ApeItem::Kind::text, true, B("ro")}});
     MemorySource source(mpeg_audio() + ape + v1);
-    EditRequest request;
-    request.generic = [](TaggedFile& tagged, const RoadRow&) {
+    auto saved = save_generic_edit(source, [](TaggedFile& tagged) {
         ASSERT_EQ(tagged.tags.size(), 2u);  // APE first, then ID3v1
         for (auto& t : tagged.tags) t.remove(NamedKey::genre);
-    };
-    auto planned = plan_edit(source, kGenericMpeg, request);
-    ASSERT_TRUE(planned) << planned.error().render();
-    const Bytes out = read_all(*planned);
+    });
+    ASSERT_TRUE(saved) << saved.error().render();
+    const Bytes out = read_all(*saved);
     // The ID3v1 record lost its only field and is gone; the APE tag keeps its
     // read-only item, which cannot be removed.
     const Bytes kept_ape = ape_tag({ApeItem{"Locked", ApeItem::Kind::text, true, B("ro")}});

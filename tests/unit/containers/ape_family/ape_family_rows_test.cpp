@@ -8,7 +8,6 @@
 #include "core/byte_writer.h"
 #include "core/messages.h"
 #include "disk/file_image.h"
-#include "edit/plan_edit.h"
 #include "support/ape_bytes.h"
 #include "support/generic_save.h"
 #include "support/id3v1_bytes.h"
