@@ -16,8 +16,8 @@ namespace {
 
 // Another player's frame whose play count must survive the edit.
 bool keeps_play_count(const id3v2::Frame& frame) {
-    auto popm = id3v2::read_popularimeter(frame);
-    return popm && popm->counts_plays && popm->owner != CORVID_POPM_OWNER;
+    auto popm = id3v2::popularimeter_of(frame);
+    return popm && popm->counts_plays() && popm->owner != CORVID_POPM_OWNER;
 }
 
 bool is_rating_text(const id3v2::Frame& frame) {

@@ -27,24 +27,24 @@ std::vector<GenericItem> text_items(const GenericTag& tag, const Id3v2Extras* ex
 }
 
 // Every POPM frame of the tag, items and carried frames alike.
-std::vector<id3v2::PopularimeterView> popularimeters(const GenericTag& tag, const Id3v2Extras* extras) {
-    std::vector<id3v2::PopularimeterView> found;
+std::vector<id3v2::PopularimeterContent> popularimeters(const GenericTag& tag, const Id3v2Extras* extras) {
+    std::vector<id3v2::PopularimeterContent> found;
     for (const GenericItem& item : tag.items()) {
         const auto* body = std::get_if<BinaryValue>(&item.value);
         if (item.key != GenericKey{NamedKey::rating} || !body) continue;
-        if (auto view = id3v2::read_popularimeter(id3v2::Frame{"POPM", 0, id3v2::RawContent{body->bytes}}))
+        if (auto view = id3v2::popularimeter_of(id3v2::Frame{"POPM", 0, id3v2::RawContent{body->bytes}}))
             found.push_back(std::move(*view));
     }
     if (extras)
         for (const id3v2::Frame& frame : extras->carried)
-            if (auto view = id3v2::read_popularimeter(frame)) found.push_back(std::move(*view));
+            if (auto view = id3v2::popularimeter_of(frame)) found.push_back(std::move(*view));
     return found;
 }
 
 // Our POPM frame, then the TXXX frames of our rating text, then another
 // player's POPM frame: set-rating writes the first two and clears the TXXX
 // frame "RATING" in any letter case, which is read after the exact one.
-std::optional<StarRating> id3v2_rating(const std::vector<id3v2::PopularimeterView>& popms,
+std::optional<StarRating> id3v2_rating(const std::vector<id3v2::PopularimeterContent>& popms,
                                        const std::vector<GenericItem>& items, std::string_view own_owner) {
     for (const auto& popm : popms)
         if (popm.owner == own_owner)

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "tags/id3v2/writer.h"
+
 namespace tw {
 
 namespace {
@@ -9,8 +11,8 @@ namespace {
 using id3v2::Frame;
 
 // The item a frame becomes, or none when it is carried over. The reader
-// typed every body it could read; a raw one stays a frame, but for the
-// rating's POPM, whose plain body is the item.
+// typed every body it could read; a raw one stays a frame. The rating's POPM
+// has no text form: its plain body, as read, is the item.
 std::optional<GenericItem> item_of_frame(const Frame& frame) {
     if (const auto* user = std::get_if<id3v2::UserTextContent>(&frame.content)) {
         // Empty and four-byte descriptions stay frames of their own.
@@ -24,9 +26,11 @@ std::optional<GenericItem> item_of_frame(const Frame& frame) {
     const Id3v2Field* row = kId3v2Fields.find_id(frame.id);
     if (!row) return std::nullopt;
     if (row->body == Id3v2Field::Body::binary) {
-        const auto* raw = std::get_if<id3v2::RawContent>(&frame.content);
-        if (!raw || !id3v2::body_is_plain(frame.flags)) return std::nullopt;
-        return GenericItem{row->key, BinaryValue{raw->body}};
+        // The plain body as read, whether the reader typed it or not.
+        if (!id3v2::body_is_plain(frame.flags)) return std::nullopt;
+        auto body = id3v2::render_frame_body(frame);
+        if (!body) return std::nullopt;
+        return GenericItem{row->key, BinaryValue{std::move(*body)}};
     }
     const auto* text = std::get_if<id3v2::TextContent>(&frame.content);
     if (!text) return std::nullopt;

@@ -26,17 +26,17 @@ Result<AiffFile> read_aiff_file(const ByteSource& file) {
     std::optional<ChunkHeader> common, sound, id3;
     std::vector<ChunkHeader> texts;
     std::uint64_t text_bytes = 0;
-    TW_TRY(walk_chunks(file, Container::aiff, [&](const ChunkHeader& chunk) {
+    TW_TRY(walk_chunks(file, Container::aiff, [&](const ChunkHeader& chunk) -> Result<WalkStep> {
         if (chunk.id == "COMM" && !common) common = chunk;
         else if (chunk.id == "SSND" && !sound) sound = chunk;
         else if (is_id3v2_chunk(chunk.id) && !id3) id3 = chunk;
         else if (is_aiff_text_chunk(chunk.id)) {
             texts.push_back(chunk);
             text_bytes += chunk.size;
+            if (text_bytes > kMaxTextBytes || texts.size() > kMaxTextChunks) return fail(kTooMuchData);
         }
-        return text_bytes <= kMaxTextBytes && texts.size() <= kMaxTextChunks;
+        return WalkStep::next;
     }));
-    if (text_bytes > kMaxTextBytes || texts.size() > kMaxTextChunks) return fail(kTooMuchData);
 
     if (!common) return fail(container_error(Container::aiff, kAiffNoComm));
     // Channels, sample frames, sample size, sample rate; AIFF-C adds the compression type.

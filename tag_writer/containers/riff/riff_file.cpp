@@ -15,7 +15,7 @@ constexpr std::uint64_t kMaxTagChunk = std::uint64_t{1} << 28;
 }  // namespace
 
 Result<std::uint64_t> walk_chunks(const ByteSource& file, Container c,
-                                  const std::function<bool(const ChunkHeader&)>& visit) {
+                                  const std::function<Result<WalkStep>(const ChunkHeader&)>& visit) {
     const bool little_endian = c == Container::wav;
     std::uint64_t at = kContainerHeaderSize, end = kContainerHeaderSize;
     while (at < file.size() && file.size() - at >= kChunkHeaderSize) {
@@ -28,7 +28,7 @@ Result<std::uint64_t> walk_chunks(const ByteSource& file, Container c,
         chunk.offset = at;
         if (chunk.content_end() > file.size()) return fail(container_error(c, chunk_past_end(chunk.id)));
         end = chunk.padded_end();
-        if (!visit(chunk)) break;
+        if (TW_TRY(visit(chunk)) == WalkStep::stop) break;
         at = end;
     }
     return end;
@@ -50,22 +50,6 @@ Result<bool> is_info_list(const ByteSource& file, const ChunkHeader& chunk) {
     return starts_with(type, kInfoListType);
 }
 
-Result<std::optional<ChunkHeader>> find_info_list(const ByteSource& file) {
-    std::optional<ChunkHeader> found;
-    std::optional<Error> failure;
-    TW_TRY(walk_chunks(file, Container::wav, [&](const ChunkHeader& chunk) {
-        auto info = is_info_list(file, chunk);
-        if (!info) {
-            failure = info.error();
-            return false;
-        }
-        if (*info) found = chunk;
-        return !*info;
-    }));
-    if (failure) return fail(*failure);
-    return found;
-}
-
 Result<WavFile> read_wav_file(const ByteSource& file) {
     Bytes head = TW_TRY(file.read_at(0, kContainerHeaderSize));
     if (!has_at(head, 0, "RIFF") || !has_at(head, 8, "WAVE"))
@@ -76,22 +60,14 @@ Result<WavFile> read_wav_file(const ByteSource& file) {
     auto seen = [](std::optional<ChunkHeader>& slot, const ChunkHeader& chunk) {
         if (!slot) slot = chunk;
     };
-    std::optional<Error> failure;
-    TW_TRY(walk_chunks(file, Container::wav, [&](const ChunkHeader& chunk) {
+    auto note = [&](const ChunkHeader& chunk) -> Result<WalkStep> {
         if (chunk.id == "fmt ") seen(format, chunk);
         else if (chunk.id == "data") seen(data, chunk);
         else if (is_id3v2_chunk(chunk.id)) seen(id3, chunk);
-        else if (!info) {
-            auto found = is_info_list(file, chunk);
-            if (!found) {
-                failure = found.error();
-                return false;
-            }
-            if (*found) info = chunk;
-        }
-        return true;
-    }));
-    if (failure) return fail(*failure);
+        else if (!info && TW_TRY(is_info_list(file, chunk))) info = chunk;
+        return WalkStep::next;
+    };
+    TW_TRY(walk_chunks(file, Container::wav, note));
 
     if (!format) return fail(container_error(Container::wav, kWavNoFmt));
     Bytes fmt = TW_TRY(file.read_at(format->content_offset(), std::min<std::uint64_t>(format->size, 16)));

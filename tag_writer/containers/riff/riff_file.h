@@ -32,17 +32,21 @@ struct ChunkHeader {
     std::uint64_t padded_end() const { return content_end() + (size % 2); }
 };
 
+// What a visitor tells the walk after each chunk.
+enum class WalkStep { next, stop };
+
 // Walks the chunks after the container header to the end of the file (not
 // to the end the container's size names: some writers put chunks after it),
-// calling `visit` for each until it returns false. The walk ends quietly
-// where fewer than 8 bytes are left or where the bytes cannot start a chunk
-// (an identifier that is not printable ASCII: junk after the last chunk). A
-// chunk whose content runs past the end of the file fails with "<container>:
-// ...". Returns the end of the last chunk visited, pad byte included, which
-// lies one byte past the end of the file when a writer left that byte out.
+// calling `visit` for each until it says stop. An error from `visit` ends the
+// walk and is returned. The walk ends quietly where fewer than 8 bytes are
+// left or where the bytes cannot start a chunk (an identifier that is not
+// printable ASCII: junk after the last chunk). A chunk whose content runs
+// past the end of the file fails with "<container>: ...". Returns the end of
+// the last chunk visited, pad byte included, which lies one byte past the end
+// of the file when a writer left that byte out.
 // `c` is WAV or AIFF; it gives the byte order of the sizes.
 Result<std::uint64_t> walk_chunks(const ByteSource& file, Container c,
-                                  const std::function<bool(const ChunkHeader&)>& visit);
+                                  const std::function<Result<WalkStep>(const ChunkHeader&)>& visit);
 
 // "ID3 " and "id3 ": the names under which WAV and AIFF files carry an ID3v2 tag.
 bool is_id3v2_chunk(std::string_view id);
@@ -53,9 +57,6 @@ Result<id3v2::ReadTag> read_id3v2_chunk(const ByteSource& file, const ChunkHeade
 // Whether a WAV chunk is a "LIST" chunk of type INFO: the list the RIFF INFO
 // tag lives in.
 Result<bool> is_info_list(const ByteSource& file, const ChunkHeader& chunk);
-
-// The first "LIST" chunk of type INFO of a WAV file: the one readers take.
-Result<std::optional<ChunkHeader>> find_info_list(const ByteSource& file);
 
 // The tags of a WAV file, with the offsets of their chunks (for their order).
 struct WavFile {

@@ -1,5 +1,6 @@
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "containers/riff/riff_file.h"
@@ -43,12 +44,43 @@ std::uint64_t occupied_length(const FileImage& image, const ChunkHeader& chunk) 
     return std::min(chunk.padded_end(), image.size()) - chunk.offset;
 }
 
+// What one walk over the chunks finds for a save, which then edits the image
+// from it: the chunks the save takes out or replaces, in file order, and
+// where the walk ended.
+struct FoundChunks {
+    std::vector<ChunkHeader> chunks;
+    std::uint64_t walk_end = 0;
+};
+
+// The chunks whose identifier `wanted` names. More than `most` of them fail:
+// the save holds them in memory.
+Result<FoundChunks> find_chunks(const FileImage& image, Container c, bool (*wanted)(std::string_view id),
+                                std::size_t most) {
+    FoundChunks found;
+    found.walk_end = TW_TRY(walk_chunks(image, c, [&](const ChunkHeader& chunk) -> Result<WalkStep> {
+        if (!wanted(chunk.id)) return WalkStep::next;
+        if (found.chunks.size() == most) return fail(kTooMuchData);
+        found.chunks.push_back(chunk);
+        return WalkStep::next;
+    }));
+    return found;
+}
+
+// Whether the file will end in a chunk of odd size whose pad byte a writer
+// left out, once the found chunks are taken out: the walk ended one byte past
+// the end of the file, and the last chunk it visited is not one of them (a
+// chunk taken out takes its missing byte with it). Asked before the edits,
+// which remove only whole chunks, so that one walk serves the whole save.
+bool pad_byte_missing(const FileImage& image, const FoundChunks& removed) {
+    if (removed.walk_end <= image.size()) return false;
+    return removed.chunks.empty() || removed.chunks.back().padded_end() != removed.walk_end;
+}
+
 // Appends whole chunks at the end of the file. When the last chunk has odd
 // size and its pad byte was left out, the pad byte goes in first, or the new
 // chunks would start one byte early for every reader.
-Result<void> append_chunks(FileImage& image, Container c, Bytes chunks) {
-    const std::uint64_t end = TW_TRY(walk_chunks(image, c, [](const ChunkHeader&) { return true; }));
-    if (end > image.size()) TW_CHECK(image.splice(image.size(), 0, Bytes{0}));
+Result<void> append_chunks(FileImage& image, bool pad_missing, Bytes chunks) {
+    if (pad_missing) TW_CHECK(image.splice(image.size(), 0, Bytes{0}));
     return image.splice(image.size(), 0, std::move(chunks));
 }
 
@@ -84,9 +116,18 @@ Result<void> write_wav_info_generic(FileImage& image, const GenericTag& tag) {
     // A list without fields is not written: the chunk goes.
     Bytes chunk = info.fields.empty() ? Bytes{} : TW_TRY(render_riff_info_chunk(info));
     if (chunk.size() % 2 != 0) chunk.push_back(0);
-    if (auto existing = TW_TRY(find_info_list(image)))
-        TW_CHECK(image.splice(existing->offset, occupied_length(image, *existing), std::move(chunk)));
-    else if (!chunk.empty()) TW_CHECK(append_chunks(image, Container::wav, std::move(chunk)));
+    // Readers take the first INFO list, so the walk stops there.
+    FoundChunks existing;
+    auto first_info_list = [&](const ChunkHeader& listed) -> Result<WalkStep> {
+        if (!TW_TRY(is_info_list(image, listed))) return WalkStep::next;
+        existing.chunks.push_back(listed);
+        return WalkStep::stop;
+    };
+    existing.walk_end = TW_TRY(walk_chunks(image, Container::wav, first_info_list));
+    if (!existing.chunks.empty()) {
+        const ChunkHeader& old = existing.chunks.front();
+        TW_CHECK(image.splice(old.offset, occupied_length(image, old), std::move(chunk)));
+    } else if (!chunk.empty()) TW_CHECK(append_chunks(image, pad_byte_missing(image, existing), std::move(chunk)));
     return set_container_size(image, Container::wav);
 }
 
@@ -99,26 +140,18 @@ Result<void> write_aiff_text_generic(FileImage& image, const GenericTag& tag) {
     for (const AiffTextChunk& chunk : text.chunks) append(block, TW_TRY(render_aiff_chunk(chunk)));
 
     // The text chunks are written as one run where the first of them stood.
-    std::vector<ChunkHeader> existing;
-    TW_TRY(walk_chunks(image, Container::aiff, [&](const ChunkHeader& chunk) {
-        if (is_aiff_text_chunk(chunk.id)) existing.push_back(chunk);
-        return existing.size() <= kMaxKeptTextChunks;
-    }));
-    if (existing.size() > kMaxKeptTextChunks) return fail(kTooMuchData);
-    for (auto it = existing.rbegin(); it != existing.rend(); ++it)
+    const FoundChunks existing = TW_TRY(find_chunks(image, Container::aiff, is_aiff_text_chunk, kMaxKeptTextChunks));
+    const bool pad_missing = pad_byte_missing(image, existing);
+    for (auto it = existing.chunks.rbegin(); it != existing.chunks.rend(); ++it)
         TW_CHECK(image.splice(it->offset, occupied_length(image, *it), {}));
-    if (!existing.empty()) TW_CHECK(image.splice(existing.front().offset, 0, std::move(block)));
-    else if (!block.empty()) TW_CHECK(append_chunks(image, Container::aiff, std::move(block)));
+    if (!existing.chunks.empty()) TW_CHECK(image.splice(existing.chunks.front().offset, 0, std::move(block)));
+    else if (!block.empty()) TW_CHECK(append_chunks(image, pad_missing, std::move(block)));
     return set_container_size(image, Container::aiff);
 }
 
 Result<void> write_id3v2_chunk(FileImage& image, Container c, const id3v2::Tag& tag) {
-    std::vector<ChunkHeader> existing;
-    TW_TRY(walk_chunks(image, c, [&](const ChunkHeader& chunk) {
-        if (is_id3v2_chunk(chunk.id)) existing.push_back(chunk);
-        return existing.size() <= kMaxTagChunks;
-    }));
-    if (existing.size() > kMaxTagChunks) return fail(kTooMuchData);
+    const FoundChunks found = TW_TRY(find_chunks(image, c, is_id3v2_chunk, kMaxTagChunks));
+    const std::vector<ChunkHeader>& existing = found.chunks;
 
     // The new tag fills the old chunk's content when its frames fit, so the
     // chunk keeps its size: when the old chunk ended the file, as it does
@@ -141,9 +174,10 @@ Result<void> write_id3v2_chunk(FileImage& image, Container c, const id3v2::Tag& 
     // Always the upper-case name, whatever the old chunk was called.
     Bytes appended = rendered.empty() ? Bytes{} : TW_TRY(chunk_bytes(c, "ID3 ", rendered));
     append(appended, others);
+    const bool pad_missing = pad_byte_missing(image, found);
     for (auto it = existing.rbegin(); it != existing.rend(); ++it)
         TW_CHECK(image.splice(it->offset, occupied_length(image, *it), {}));
-    if (!appended.empty()) TW_CHECK(append_chunks(image, c, std::move(appended)));
+    if (!appended.empty()) TW_CHECK(append_chunks(image, pad_missing, std::move(appended)));
     return set_container_size(image, c);
 }
 

@@ -1,5 +1,9 @@
 #include "tags/id3v2/frame.h"
 
+#include <algorithm>
+
+#include "core/byte_writer.h"
+
 namespace tw::id3v2 {
 
 bool is_valid_frame_id(std::string_view id) {
@@ -48,8 +52,17 @@ Frame make_user_text_frame(std::string description, std::string text) {
     return Frame{"TXXX", 0, UserTextContent{TextEncoding::utf8, std::move(description), std::move(text)}};
 }
 
+bool PopularimeterContent::counts_plays() const {
+    return std::any_of(counter.begin(), counter.end(), [](std::uint8_t b) { return b != 0; });
+}
+
 Frame make_popularimeter_frame(std::string owner, std::uint8_t rating, std::uint64_t counter) {
-    return Frame{"POPM", 0, PopularimeterContent{std::move(owner), rating, counter}};
+    // At least four bytes, more only when the count needs them.
+    unsigned width = 4;
+    while (width < 8 && (counter >> (8 * width)) != 0) ++width;
+    Bytes stored;
+    put_be(stored, counter, width);
+    return Frame{"POPM", 0, PopularimeterContent{std::move(owner), rating, std::move(stored)}};
 }
 
 }  // namespace tw::id3v2

@@ -13,9 +13,10 @@ namespace tw::id3v2 {
 
 enum class TextEncoding : std::uint8_t { latin1 = 0, utf16 = 1, utf16be = 2, utf8 = 3 };
 
-// Frame bodies. The reader gives text, user-text and user-URL frames the
-// typed kinds below, as this program builds them; every other frame, and one
-// whose body it cannot read (see body_is_plain), stays raw bytes.
+// Frame bodies. The reader gives text, user-text, user-URL and popularimeter
+// frames the typed kinds below, as this program builds them; every other
+// frame, and one whose body it cannot read (see body_is_plain), stays raw
+// bytes.
 struct RawContent {
     Bytes body;
 };
@@ -37,9 +38,13 @@ struct UserUrlContent {  // WXXX
     std::string url;
 };
 struct PopularimeterContent {  // POPM
-    std::string owner;
-    std::uint8_t rating = 0;
-    std::uint64_t counter = 0;
+    std::string owner;         // an e-mail address, Latin-1 in the frame
+    std::uint8_t rating = 0;   // 0: no rating
+    // The play counter as stored, big-endian: it has no fixed width (four
+    // bytes or more, or none at all), and an edit of the rating keeps it.
+    Bytes counter{};
+
+    bool counts_plays() const;
 };
 
 using FrameContent =

@@ -1,61 +1,49 @@
 #include "tags/id3v2/popularimeter.h"
 
-#include <algorithm>
-
-#include "core/text.h"
+#include "tags/id3v2/typed_body.h"
+#include "tags/id3v2/writer.h"
 
 namespace tw::id3v2 {
 
 namespace {
 
-// The owner's terminator, the rating byte after it, and the counter after
-// that, within a raw body. A group byte comes first when the frame is grouped.
-struct RawLayout {
-    std::size_t owner_start = 0;
-    std::size_t rating_at = 0;
-};
+// The bytes before the frame data of a raw body: its group byte, when it has one.
+std::size_t group_prefix(const Frame& frame) { return (frame.flags & frame_flag::grouping) ? 1 : 0; }
 
-std::optional<RawLayout> raw_layout(const Frame& frame, const Bytes& body) {
+std::optional<PopularimeterContent> raw_popularimeter(const Frame& frame, const RawContent& raw) {
     if (frame.flags & (frame_flag::compression | frame_flag::encryption)) return std::nullopt;
-    RawLayout layout;
-    layout.owner_start = (frame.flags & frame_flag::grouping) ? 1 : 0;
-    if (body.size() < layout.owner_start) return std::nullopt;
-    auto begin = body.begin() + static_cast<std::ptrdiff_t>(layout.owner_start);
-    auto terminator = std::find(begin, body.end(), std::uint8_t{0});
-    if (terminator == body.end()) return std::nullopt;
-    layout.rating_at = static_cast<std::size_t>(terminator - body.begin()) + 1;
-    if (layout.rating_at >= body.size()) return std::nullopt;
-    return layout;
+    const std::size_t prefix = group_prefix(frame);
+    if (raw.body.size() < prefix) return std::nullopt;
+    auto content = typed_content("POPM", ByteView(raw.body).subspan(prefix));
+    if (!content) return std::nullopt;
+    return std::get<PopularimeterContent>(std::move(*content));
 }
 
 }  // namespace
 
-std::optional<PopularimeterView> read_popularimeter(const Frame& frame) {
+std::optional<PopularimeterContent> popularimeter_of(const Frame& frame) {
     if (frame.id != "POPM") return std::nullopt;
-    if (const auto* built = std::get_if<PopularimeterContent>(&frame.content))
-        return PopularimeterView{built->owner, built->counter != 0, built->rating};
-    const auto* raw = std::get_if<RawContent>(&frame.content);
-    if (!raw) return std::nullopt;
-    auto layout = raw_layout(frame, raw->body);
-    if (!layout) return std::nullopt;
-    ByteView body(raw->body);
-    ByteView owner = body.subspan(layout->owner_start, layout->rating_at - 1 - layout->owner_start);
-    ByteView counter = body.subspan(layout->rating_at + 1);
-    bool counts = std::any_of(counter.begin(), counter.end(), [](std::uint8_t b) { return b != 0; });
-    return PopularimeterView{latin1_to_utf8(owner), counts, body[layout->rating_at]};
+    if (const auto* typed = std::get_if<PopularimeterContent>(&frame.content)) return *typed;
+    if (const auto* raw = std::get_if<RawContent>(&frame.content)) return raw_popularimeter(frame, *raw);
+    return std::nullopt;
 }
 
 bool set_popularimeter_rating(Frame& frame, std::uint8_t rating) {
     if (frame.id != "POPM") return false;
-    if (auto* built = std::get_if<PopularimeterContent>(&frame.content)) {
-        built->rating = rating;
+    if (auto* typed = std::get_if<PopularimeterContent>(&frame.content)) {
+        typed->rating = rating;
+        frame.body_as_read.reset();  // edited: rendered from the content
         return true;
     }
     auto* raw = std::get_if<RawContent>(&frame.content);
     if (!raw) return false;
-    auto layout = raw_layout(frame, raw->body);
-    if (!layout) return false;
-    raw->body[layout->rating_at] = rating;
+    auto content = raw_popularimeter(frame, *raw);
+    if (!content) return false;
+    content->rating = rating;
+    auto data = render_frame_body(Frame{"POPM", 0, std::move(*content)});
+    if (!data) return false;
+    raw->body.resize(group_prefix(frame));
+    append(raw->body, *data);
     return true;
 }
 

@@ -1,6 +1,9 @@
 #include "tags/id3v2/typed_body.h"
 
+#include <algorithm>
+
 #include "core/byte_reader.h"
+#include "core/text.h"
 #include "tags/id3v2/text_encoding.h"
 
 namespace tw::id3v2 {
@@ -12,7 +15,24 @@ std::string without_closing_terminators(std::string text) {
     return text;
 }
 
-std::optional<FrameContent> typed_content(const std::string& id, ByteView body) {
+// Owner, a zero byte, the rating byte, then the counter to the end.
+std::optional<FrameContent> popularimeter_content(ByteView body) {
+    const auto terminator = std::find(body.begin(), body.end(), std::uint8_t{0});
+    if (terminator == body.end() || terminator + 1 == body.end()) return std::nullopt;
+    const auto owner_size = static_cast<std::size_t>(terminator - body.begin());
+    return PopularimeterContent{latin1_to_utf8(body.first(owner_size)), body[owner_size + 1],
+                                Bytes(terminator + 2, body.end())};
+}
+
+}  // namespace
+
+// The kinds typed here are those the writer renders from typed contents and
+// that the generic view or an edit reads or changes: text and user-text
+// values, user URLs, the rating in POPM. The others (COMM, USLT, W*** URLs,
+// pictures and the rest) are only ever carried through as read, so they stay
+// raw.
+std::optional<FrameContent> typed_content(std::string_view id, ByteView body) {
+    if (id == "POPM") return popularimeter_content(body);
     const bool user_text = id == "TXXX", user_url = id == "WXXX";
     if (!user_text && !user_url && !id.starts_with('T')) return std::nullopt;
     ByteReader reader(body);
@@ -32,8 +52,6 @@ std::optional<FrameContent> typed_content(const std::string& id, ByteView body) 
     }
     return TextContent{*encoding, without_closing_terminators(read_text_values(reader, *encoding))};
 }
-
-}  // namespace
 
 void read_typed_body(Frame& frame) {
     const auto* raw = std::get_if<RawContent>(&frame.content);

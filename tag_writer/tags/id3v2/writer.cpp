@@ -49,13 +49,6 @@ Result<void> check_frame(const Frame& frame) {
     return {};
 }
 
-void put_counter(Bytes& out, std::uint64_t counter) {
-    // At least four bytes, more only when the count needs them.
-    int bytes = 4;
-    while (bytes < 8 && (counter >> (8 * bytes)) != 0) ++bytes;
-    put_be(out, counter, static_cast<unsigned>(bytes));
-}
-
 }  // namespace
 
 Result<Bytes> render_frame_body(const Frame& frame) {
@@ -86,7 +79,7 @@ Result<Bytes> render_frame_body(const Frame& frame) {
             Bytes out = encode_text(c.owner, TextEncoding::latin1);
             out.push_back(0);
             out.push_back(c.rating);
-            put_counter(out, c.counter);
+            append(out, c.counter);
             return out;
         }
     };

@@ -4,7 +4,6 @@
 
 #include "commands/id3v2_rating.h"
 #include "support/bytes.h"
-#include "tags/id3v2/popularimeter.h"
 #include "tags/id3v2/typed_body.h"
 #include "tags/id3v2/writer.h"
 
@@ -71,33 +70,6 @@ TEST(Id3v2Rating, KeepsOtherPlayersPlayCountsAndClearsEveryOtherRating) {
             want.push_back({"TXXX", Bytes{3} + B("RATING") + Bytes{0} + B("204")});
         }
         EXPECT_EQ(rendered(tag), want) << (write ? "write" : "clear");
-    }
-}
-
-TEST(Id3v2Rating, ReadsOwnersAndCountersOfEveryLayout) {
-    struct Case {
-        const char* name;
-        Frame frame;
-        std::optional<id3v2::PopularimeterView> view;
-    };
-    const std::vector<Case> cases = {
-        {"Latin-1 owner", popm("j\xF6rg@x", 1, Bytes{0, 0, 0, 1}), id3v2::PopularimeterView{"j\xC3\xB6rg@x", true}},
-        {"no counter", popm("a@x", 1, {}), id3v2::PopularimeterView{"a@x", false}},
-        {"zero counter", popm("a@x", 1, Bytes{0, 0, 0, 0}), id3v2::PopularimeterView{"a@x", false}},
-        {"empty owner", popm("", 1, Bytes{0, 0, 0, 2}), id3v2::PopularimeterView{"", true}},
-        {"no rating byte", Frame{"POPM", 0, RawContent{B("a@x") + Bytes{0}}}, std::nullopt},
-        {"no terminator", Frame{"POPM", 0, RawContent{B("a@x")}}, std::nullopt},
-        {"grouped, empty", Frame{"POPM", id3v2::frame_flag::grouping, RawContent{}}, std::nullopt},
-        {"encrypted", popm("a@x", 1, Bytes{0, 0, 0, 1}, id3v2::frame_flag::encryption), std::nullopt},
-        {"not POPM", txxx("a", "b"), std::nullopt},
-    };
-    for (const auto& c : cases) {
-        auto got = id3v2::read_popularimeter(c.frame);
-        ASSERT_EQ(got.has_value(), c.view.has_value()) << c.name;
-        if (got) {
-            EXPECT_EQ(got->owner, c.view->owner) << c.name;
-            EXPECT_EQ(got->counts_plays, c.view->counts_plays) << c.name;
-        }
     }
 }
 

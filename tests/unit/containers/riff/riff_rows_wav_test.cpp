@@ -163,13 +163,20 @@ TEST(WavSave, TheEditedTagBecomesTheFirstOfSeveralId3Chunks) {
 }
 
 TEST(WavSave, ANewTagIsAppendedAfterRestoringAMissingPadByte) {
-    Bytes original = wav({fmt_chunk(), data_chunk(5, false)});
-    TaggedFile file = *read(original);
-    GenericTag& tag = editable_tag(file);
-    ASSERT_EQ(tag.format(), TagFormat::id3v2);
-    tag.add_text(NamedKey::integer_bpm, "128");
-    EXPECT_EQ(*save(original, file),
-              wav({fmt_chunk(), data_chunk(5), chunk("ID3 ", id3v24_tag({text_frame("TBPM", "128")}, 1024))}));
+    // The last chunk lacks its pad byte whether or not an ID3v2 chunk before
+    // it is taken out first.
+    const Bytes no_tag = wav({fmt_chunk(), data_chunk(5, false)});
+    const Bytes tag_before =
+        wav({fmt_chunk(), chunk("ID3 ", id3v24_tag({text_frame("TIT2", "T")}, 0)), data_chunk(5, false)});
+    for (const Bytes& original : {no_tag, tag_before}) {
+        TaggedFile file = *read(original);
+        GenericTag& tag = editable_tag(file);
+        ASSERT_EQ(tag.format(), TagFormat::id3v2);
+        tag.items().clear();
+        tag.add_text(NamedKey::integer_bpm, "128");
+        EXPECT_EQ(*save(original, file),
+                  wav({fmt_chunk(), data_chunk(5), chunk("ID3 ", id3v24_tag({text_frame("TBPM", "128")}, 1024))}));
+    }
 }
 
 TEST(WavSave, ARatingCannotBeStoredInId3v2) {

@@ -67,7 +67,7 @@ TEST(Id3v2Write, RefusesFramesWhoseContentDoesNotSuitTheIdentifier) {
          "ID3v2: Attempted to write an invalid frame. ID: \"POPM\", Value: \"Text\""},
         {Frame{"TIT2", 0, UserTextContent{TextEncoding::utf8, "d", "v"}},
          "ID3v2: Attempted to write an invalid frame. ID: \"TIT2\", Value: \"UserText\""},
-        {Frame{"COMM", 0, PopularimeterContent{"x", 1, 0}},
+        {Frame{"COMM", 0, PopularimeterContent{"x", 1, {}}},
          "ID3v2: Attempted to write an invalid frame. ID: \"COMM\", Value: \"Popularimeter\""},
         {Frame{"PRIV", frame_flag::encryption, RawContent{Bytes{0x81, 1, 2}}},
          "ID3v2: Attempted to write an encrypted frame with an invalid method symbol (129)"},
