@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the macOS code from Linux, as far as this machine allows:
-#  1. compiles and links corvid-tag-writer for arm64 and x86_64 macOS with
+#  1. compiles and links corvid-tag-writer for arm64 macOS (and x86_64 when
+#     CORVID_MACOS_ARCHS="aarch64 x86_64" asks for it) with
 #     zig's clang, against the macOS system headers zig carries (the Linux
 #     save calls are left out, the macOS ones are in), and checks with `file`
-#     that both are Mach-O executables;
+#     that each is a Mach-O executable;
 #  2. syntax-checks the folder picker's Objective-C++ sources against
 #     GNUstep's AppKit and Foundation headers.
 # Nothing is run: there is no macOS here. Fails on the first error.
@@ -19,7 +20,11 @@
 # Nothing that fails to compile is kept, so a warning (-Werror) fails every
 # run until it is fixed. Keep that folder between CI runs to keep the
 # objects; without it a run builds everything, libc++ included.
-# With two cores or more, the two targets build side by side, next to the
+# The sources have nothing that differs between the two architectures (no
+# intrinsics, no assembly, the same LP64 types and headers), so CI checks one:
+# a second target doubles the check's time and, on a first run, builds zig's
+# libc++ a second time (about six minutes on two cores).
+# With two cores or more, the targets build side by side, next to the
 # Objective-C++ checks. The executables go to build-macos/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -108,7 +113,7 @@ finish_build() {
   echo "macos-check: corvid-tag-writer for $arch-macos: $kind"
 }
 
-archs=(aarch64 x86_64)
+read -r -a archs <<<"${CORVID_MACOS_ARCHS:-aarch64}"
 side_by_side=0
 if (($(nproc) >= 2)); then side_by_side=1; fi
 if ((side_by_side)); then

@@ -23,7 +23,10 @@ from harness import WriterTestCase, WRITER, fixture, read_bytes
 
 # The RIFF INFO list too: its runs meet commands it has no field for.
 CONTAINERS = TAGGED_TRACKS + [("chunks", "info.wav")]
-ROUNDS = 5
+# The sanitizer build, whose runs are several times slower, asks for fewer
+# rounds and trials (it looks for memory faults, which a few rounds reach).
+ROUNDS = int(os.environ.get("CORVID_CONTENTION_ROUNDS", "5"))
+PAIR_TRIALS = int(os.environ.get("CORVID_CONTENTION_TRIALS", "50"))
 # Commands whose value has no place in a fixture's tag (a RIFF INFO list holds
 # a genre and a rating only): the runs succeed and the file keeps no value.
 NO_FIELD = {"info.wav": {"set-bpm", "set-tags"}}
@@ -234,7 +237,7 @@ class RunsAtTheSameTime(WriterTestCase):
         source = fixture("mpeg", "plain.mp3")
         path = self.copy(source, "pair.mp3")
         owner = os.environ.get("CORVID_POPM_OWNER", "corvid@local")
-        for trial in range(1, 51):
+        for trial in range(1, PAIR_TRIALS + 1):
             before = read_bytes(path)
             commands = [("set-rating", str(1 + trial % 5)), ("set-tags", "Pair %d" % trial)]
             outcomes, ended = finish_all([start(path, command, value) for command, value in commands])

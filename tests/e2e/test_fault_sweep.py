@@ -32,12 +32,18 @@ COMMANDS = [
 ]
 WRITING = {"write", "fallocate", "copy_file_range"}
 EVERY_CALL_UP_TO = 12
+# "ends": only the first, the middle and the last call of each kind fail, for
+# the sanitizer build, which looks for memory faults on the failure paths and
+# runs each writer several times slower; the normal build sweeps them all.
+CALLS = os.environ.get("CORVID_SWEEP_CALLS", "all")
 LEFT_TO_FINISH = b"the next edit of this track finishes it"  # beyond this many calls of a kind, the first, the last and some between
 
 
 def positions(count):
     """Which calls of a kind fail in turn: all of them, or for a long run of
     small writes the first and last four and four spread between."""
+    if CALLS == "ends":
+        return sorted({1, (count + 1) // 2, count})
     if count <= EVERY_CALL_UP_TO:
         return list(range(1, count + 1))
     ends = list(range(1, 5)) + list(range(count - 3, count + 1))
