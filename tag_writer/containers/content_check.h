@@ -1,6 +1,6 @@
 #pragma once
 
-#include "containers/container.h"
+#include "containers/container_row.h"
 #include "core/byte_source.h"
 #include "core/messages.h"
 #include "core/result.h"
@@ -11,7 +11,7 @@ namespace tw {
 // name), with the registry's signatures (ContainerRow::signature): those at
 // the start, after an ID3v2 tag those of the formats that may carry one,
 // then the streams without a signature, and otherwise a frame sync within the
-// next kFrameSyncWindow bytes.
-Result<Container> detect_container(const ByteSource& file);
+// next kFrameSyncWindow bytes. Gives the row of the container found.
+Result<const ContainerRow*> detect_container(const ByteSource& file);
 
 }  // namespace tw

@@ -22,16 +22,16 @@ constexpr std::size_t kMaxKeptTextChunks = 65536;
 constexpr std::size_t kMaxTagChunks = 64;
 constexpr std::uint64_t kMaxMovedTagBytes = std::uint64_t{1} << 28;
 
-void put_size(Bytes& out, Container c, std::uint32_t size) {
-    if (c == Container::wav) put_le32(out, size);
+void put_size(Bytes& out, const ChunkLayout& layout, std::uint32_t size) {
+    if (layout.little_endian_sizes) put_le32(out, size);
     else put_be32(out, size);
 }
 
 // Identifier, size, content and the pad byte after content of odd size.
-Result<Bytes> chunk_bytes(Container c, std::string_view id, ByteView content) {
+Result<Bytes> chunk_bytes(const ChunkLayout& layout, std::string_view id, ByteView content) {
     if (content.size() > kMaxChunkSize - 1) return fail(kTooMuchData);
     Bytes out = to_bytes(id);
-    put_size(out, c, static_cast<std::uint32_t>(content.size()));
+    put_size(out, layout, static_cast<std::uint32_t>(content.size()));
     append(out, content);
     if (content.size() % 2 != 0) out.push_back(0);
     return out;
@@ -46,19 +46,19 @@ std::uint64_t occupied_length(const FileImage& image, const ChunkHeader& chunk) 
 // Appends whole chunks at the end of the file. When the last chunk has odd
 // size and its pad byte was left out, the pad byte goes in first, or the new
 // chunks would start one byte early for every reader.
-Result<void> append_chunks(FileImage& image, Container c, Bytes chunks) {
-    const std::uint64_t end = TW_TRY(walk_chunks(image, c, [](const ChunkHeader&) { return true; }));
+Result<void> append_chunks(FileImage& image, const ChunkLayout& layout, Bytes chunks) {
+    const std::uint64_t end = TW_TRY(walk_chunks(image, layout, [](const ChunkHeader&) { return true; }));
     if (end > image.size()) TW_CHECK(image.splice(image.size(), 0, Bytes{0}));
     return image.splice(image.size(), 0, std::move(chunks));
 }
 
 // The RIFF or FORM size at offset 4: the length of the file minus its first 8 bytes.
-Result<void> set_container_size(FileImage& image, Container c) {
+Result<void> set_container_size(FileImage& image, const ChunkLayout& layout) {
     if (image.size() < kContainerHeaderSize) return fail(ErrorKind::truncated, kInvalidSize);
     const std::uint64_t size = image.size() - kChunkHeaderSize;
     if (size > kMaxChunkSize) return fail(kTooMuchData);
     Bytes field;
-    put_size(field, c, static_cast<std::uint32_t>(size));
+    put_size(field, layout, static_cast<std::uint32_t>(size));
     if (TW_TRY(image.read_at(4, 4)) == field) return {};
     return image.splice(4, 4, std::move(field));
 }
@@ -86,8 +86,8 @@ Result<void> write_wav_info_generic(FileImage& image, const GenericTag& tag) {
     if (chunk.size() % 2 != 0) chunk.push_back(0);
     if (auto existing = TW_TRY(find_info_list(image)))
         TW_CHECK(image.splice(existing->offset, occupied_length(image, *existing), std::move(chunk)));
-    else if (!chunk.empty()) TW_CHECK(append_chunks(image, Container::wav, std::move(chunk)));
-    return set_container_size(image, Container::wav);
+    else if (!chunk.empty()) TW_CHECK(append_chunks(image, kWavChunks, std::move(chunk)));
+    return set_container_size(image, kWavChunks);
 }
 
 Result<void> write_aiff_text_generic(FileImage& image, const GenericTag& tag) {
@@ -100,7 +100,7 @@ Result<void> write_aiff_text_generic(FileImage& image, const GenericTag& tag) {
 
     // The text chunks are written as one run where the first of them stood.
     std::vector<ChunkHeader> existing;
-    TW_TRY(walk_chunks(image, Container::aiff, [&](const ChunkHeader& chunk) {
+    TW_TRY(walk_chunks(image, kAiffChunks, [&](const ChunkHeader& chunk) {
         if (is_aiff_text_chunk(chunk.id)) existing.push_back(chunk);
         return existing.size() <= kMaxKeptTextChunks;
     }));
@@ -108,13 +108,13 @@ Result<void> write_aiff_text_generic(FileImage& image, const GenericTag& tag) {
     for (auto it = existing.rbegin(); it != existing.rend(); ++it)
         TW_CHECK(image.splice(it->offset, occupied_length(image, *it), {}));
     if (!existing.empty()) TW_CHECK(image.splice(existing.front().offset, 0, std::move(block)));
-    else if (!block.empty()) TW_CHECK(append_chunks(image, Container::aiff, std::move(block)));
-    return set_container_size(image, Container::aiff);
+    else if (!block.empty()) TW_CHECK(append_chunks(image, kAiffChunks, std::move(block)));
+    return set_container_size(image, kAiffChunks);
 }
 
-Result<void> write_id3v2_chunk(FileImage& image, Container c, const id3v2::Tag& tag) {
+Result<void> write_id3v2_chunk(FileImage& image, const ChunkLayout& layout, const id3v2::Tag& tag) {
     std::vector<ChunkHeader> existing;
-    TW_TRY(walk_chunks(image, c, [&](const ChunkHeader& chunk) {
+    TW_TRY(walk_chunks(image, layout, [&](const ChunkHeader& chunk) {
         if (is_id3v2_chunk(chunk.id)) existing.push_back(chunk);
         return existing.size() <= kMaxTagChunks;
     }));
@@ -139,12 +139,12 @@ Result<void> write_id3v2_chunk(FileImage& image, Container c, const id3v2::Tag& 
         rendered = id3v2::render_frameless_tag(id3v2::padding_for_room(room, id3v2::kHeaderSize));
 
     // Always the upper-case name, whatever the old chunk was called.
-    Bytes appended = rendered.empty() ? Bytes{} : TW_TRY(chunk_bytes(c, "ID3 ", rendered));
+    Bytes appended = rendered.empty() ? Bytes{} : TW_TRY(chunk_bytes(layout, "ID3 ", rendered));
     append(appended, others);
     for (auto it = existing.rbegin(); it != existing.rend(); ++it)
         TW_CHECK(image.splice(it->offset, occupied_length(image, *it), {}));
-    if (!appended.empty()) TW_CHECK(append_chunks(image, c, std::move(appended)));
-    return set_container_size(image, c);
+    if (!appended.empty()) TW_CHECK(append_chunks(image, layout, std::move(appended)));
+    return set_container_size(image, layout);
 }
 
 }  // namespace tw

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "containers/container.h"
+#include "containers/riff/riff_file.h"
 #include "core/result.h"
 #include "disk/file_image.h"
 #include "generic/generic_tag.h"
@@ -23,7 +23,6 @@ Result<void> write_aiff_text_generic(FileImage& image, const GenericTag& tag);
 // chunks (other taggers leave "ID3 " and "id3 " side by side) are moved, as
 // they are, behind the new one; then even a tag without frames is written,
 // or the next reader would see an older tag in its place.
-// `c` is WAV or AIFF.
-Result<void> write_id3v2_chunk(FileImage& image, Container c, const id3v2::Tag& tag);
+Result<void> write_id3v2_chunk(FileImage& image, const ChunkLayout& layout, const id3v2::Tag& tag);
 
 }  // namespace tw

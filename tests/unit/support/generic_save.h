@@ -14,7 +14,7 @@ namespace tw::testing {
 
 inline Result<Bytes> save_generic(const Bytes& original, const TaggedFile& file) {
     MemorySource source(original);
-    const Container container = TW_TRY(detect_container(source));
+    const ContainerRow* container = TW_TRY(detect_container(source));
     EditRequest request;
     request.generic = [&](TaggedFile& read, const RoadRow&) { read.tags = file.tags; };
     const FileImage image = TW_TRY(plan_edit(source, RoadRow{"", Road::generic, container}, request));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "containers/mpeg/mpeg_file.h"
+#include "containers/mpeg/mpeg_row.h"
 #include "disk/file_image.h"
 #include "edit/plan_edit.h"
 #include "support/ape_bytes.h"
@@ -32,7 +33,7 @@ Bytes id3v1_record(std::string_view title, std::uint8_t genre) {
 
 Bytes read_all(const ByteSource& s) { return *s.read_at(0, static_cast<std::size_t>(s.size())); }
 
-const RoadRow kGenericMpeg{"mp1", Road::generic, Container::mpeg};
+const RoadRow kGenericMpeg{"mp1", Road::generic, &kMpegRow};
 
 // An MPEG file with all three tags: the generic save rewrites the edited
 // ID3v2 tag at the front and leaves the end tags and the audio as they were.
