@@ -5,6 +5,7 @@
 
 #include "commands/track_values.h"
 #include "commands/value_fields.h"
+#include "containers/container_row.h"
 #include "generic/ape_mapping.h"
 #include "tags/id3v1_genres.h"
 

@@ -6,10 +6,11 @@
 #include <string_view>
 
 #include "commands/read_scales.h"
-#include "containers/container_row.h"
 #include "generic/generic_tag.h"
 
 namespace tw {
+
+struct ContainerRow;
 
 // The values the four commands write, as one track holds them: each read
 // from the fields its command writes, and failing those from the fields it

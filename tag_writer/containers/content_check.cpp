@@ -1,5 +1,6 @@
 #include "containers/content_check.h"
 
+#include "containers/container_row.h"
 #include "containers/registry.h"
 #include "tags/id3v2/header.h"
 

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "containers/container_row.h"
 #include "core/byte_source.h"
 #include "core/messages.h"
 #include "core/result.h"
 
 namespace tw {
+
+struct ContainerRow;
 
 // Recognises the container from the file's first bytes (never from its
 // name), with the registry's signatures (ContainerRow::signature): those at

@@ -1,5 +1,6 @@
 #include "containers/tag_save.h"
 
+#include "containers/container_row.h"
 #include "containers/content_check.h"
 #include "containers/end_tags/end_tags_writer.h"
 

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "containers/riff/riff_file.h"
 #include "core/result.h"
 #include "disk/file_image.h"
 #include "generic/generic_tag.h"
 #include "tags/id3v2/frame.h"
 
 namespace tw {
+
+struct ChunkLayout;
 
 // The tags that live in chunks of WAV and AIFF files. Each writer renders and
 // checks its tag before it changes the image, and sets the container's size.
