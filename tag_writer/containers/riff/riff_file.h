@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -33,9 +32,6 @@ struct ChunkLayout {
 
 extern const ChunkLayout kWavChunks;   // RIFF
 extern const ChunkLayout kAiffChunks;  // FORM
-
-// Every container laid out in chunks.
-inline constexpr std::array<const ChunkLayout*, 2> kChunkLayouts = {&kWavChunks, &kAiffChunks};
 
 struct ChunkHeader {
     std::string id;
