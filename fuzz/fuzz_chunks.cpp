@@ -13,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)tw::read_wav_file(source);
     (void)tw::read_aiff_file(source);
     (void)tw::read_adts_file(source);
-    for (tw::Container c : {tw::Container::ape, tw::Container::musepack, tw::Container::wavpack})
-        (void)tw::read_ape_family_file(source, c);
+    for (const tw::ApeFamilyMember* member : tw::kApeFamily) (void)tw::read_ape_family_file(source, *member);
     tw::RiffInfo info = tw::parse_riff_info(tw::ByteView(data, size));
     (void)tw::render_riff_info_chunk(info);
     return 0;

@@ -15,10 +15,10 @@ namespace {
 
 // The container's row of the road table, one of its own road when asked and
 // there is one, else a generic row for it.
-tw::RoadRow row_for(tw::Container c, bool own_road) {
+tw::RoadRow row_for(const tw::ContainerRow* container, bool own_road) {
     for (const tw::RoadRow& row : tw::road_table())
-        if (row.container == c && (row.preferred_road != tw::Road::generic) == own_road) return row;
-    return tw::RoadRow{"", tw::Road::generic, c};
+        if (row.container == container && (row.preferred_road != tw::Road::generic) == own_road) return row;
+    return tw::RoadRow{"", tw::Road::generic, container};
 }
 
 tw::EditRequest request_for(std::uint8_t edit) {
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     // Every container of the registry, in its order.
     const auto rows = tw::container_rows();
-    const tw::Container container = rows[data[0] % rows.size()]->id;
+    const tw::ContainerRow* container = rows[data[0] % rows.size()];
     const bool own_road = (data[0] / rows.size()) % 2 == 1;
     tw::MemorySource source(tw::Bytes(data + 2, data + size));
     auto image = tw::plan_edit(source, row_for(container, own_road), request_for(data[1]));

@@ -7,7 +7,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     tw::MemorySource source(tw::Bytes(data, data + size));
     (void)tw::ogg::read_page(source, 0);
-    for (tw::Container codec : {tw::Container::vorbis, tw::Container::opus, tw::Container::speex})
-        (void)tw::read_ogg_file(source, codec);
+    for (const tw::OggCodec* codec : tw::kOggCodecs) (void)tw::read_ogg_file(source, *codec);
     return 0;
 }

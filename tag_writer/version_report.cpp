@@ -30,7 +30,7 @@ std::string_view road_name(Road road) {
 nlohmann::ordered_json container_of(const RoadRow& row) {
     if (row.preferred_road == Road::mp4_items) return "mp4";
     if (!row.container) return nullptr;
-    return ascii_lowercase(container_name(*row.container));
+    return ascii_lowercase(row.container->name);
 }
 
 }  // namespace

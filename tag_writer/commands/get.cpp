@@ -1,6 +1,7 @@
 #include "commands/commands.h"
 #include "commands/keyword_list.h"
 #include "commands/track_values.h"
+#include "containers/mp4/mp4_row.h"
 #include "containers/registry.h"
 #include "core/byte_source.h"
 #include "core/messages.h"
@@ -18,8 +19,8 @@ namespace {
 // The container a track is read as: as set-bpm reads it (its MP4 road for
 // the extensions that have one, the generic road's reader for every other),
 // so that a file set-bpm refuses is refused here with the same error.
-std::optional<Container> read_as(const RoadRow& row) {
-    if (row.preferred_road == Road::mp4_items) return Container::mp4;
+const ContainerRow* read_as(const RoadRow& row) {
+    if (row.preferred_road == Road::mp4_items) return &kMp4Row;
     return row.container;
 }
 
@@ -36,7 +37,7 @@ Result<WriteResult> get_values(const std::string& path) {
     // does: the next edit finishes it.
     if (TW_TRY(has_interrupted_save(source))) return fail(Error(unfinished_save_not_read_text(path)));
 
-    const std::optional<Container> container = read_as(row);
+    const ContainerRow* container = read_as(row);
     const TaggedFile file = TW_TRY(read_tagged_file(source, container));
     if (source.read_failure()) return fail(*source.read_failure());
     const TrackValues values = file_values(file, *container, CORVID_POPM_OWNER);

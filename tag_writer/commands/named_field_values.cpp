@@ -5,7 +5,7 @@
 
 #include "commands/track_values.h"
 #include "commands/value_fields.h"
-#include "containers/registry.h"
+#include "containers/container_row.h"
 #include "generic/ape_mapping.h"
 #include "tags/id3v1_genres.h"
 
@@ -25,8 +25,8 @@ struct NamedFields {
 
 // Whether set-tags edits the comments of the container's files on the
 // comment road, or on the generic road (Speex files).
-bool takes_comment_road(Container c) {
-    const auto& extensions = container_row(c).extensions;
+bool takes_comment_road(const ContainerRow& container) {
+    const auto& extensions = container.extensions;
     return std::any_of(extensions.begin(), extensions.end(),
                        [](const Extension& e) { return e.preferred_road == Road::vorbis_comments; });
 }
@@ -36,7 +36,7 @@ bool takes_comment_road(Container c) {
 // Speex file's), where it clears "TAGS" in that letter case only. A podcast's
 // keywords are no keyword list of the user's, though those files' command
 // clears them too.
-const NamedFields& vorbis_fields(Container c) {
+const NamedFields& vorbis_fields(const ContainerRow& container) {
     static const NamedFields fields{
         .rating = {NamedKey::rating, itunes_named("RATING")},
         .bpm = {NamedKey::bpm, itunes_named("BPM")},
@@ -50,7 +50,7 @@ const NamedFields& vorbis_fields(Container c) {
         std::swap(swapped.tags[0], swapped.tags[1]);
         return swapped;
     }();
-    return takes_comment_road(c) ? fields : generic_road;
+    return takes_comment_road(container) ? fields : generic_road;
 }
 
 // An APE tag keeps the BPM in "BPM", the rating and the list under iTunes names.
@@ -79,9 +79,9 @@ const NamedFields& id3v1_fields() {
     return fields;
 }
 
-const NamedFields* fields_of(TagFormat format, Container c) {
+const NamedFields* fields_of(TagFormat format, const ContainerRow& container) {
     switch (format) {
-        case TagFormat::vorbis_comments: return &vorbis_fields(c);
+        case TagFormat::vorbis_comments: return &vorbis_fields(container);
         case TagFormat::ape: return &ape_fields();
         case TagFormat::riff_info: return &riff_info_fields();
         case TagFormat::id3v1: return &id3v1_fields();
@@ -105,9 +105,9 @@ std::vector<GenericItem> readable_items(const GenericTag& tag) {
 
 }  // namespace
 
-TrackValues named_field_values(const GenericTag& tag, Container c) {
+TrackValues named_field_values(const GenericTag& tag, const ContainerRow& container) {
     TrackValues values;
-    const NamedFields* fields = fields_of(tag.format(), c);
+    const NamedFields* fields = fields_of(tag.format(), container);
     if (!fields) return values;
     const std::vector<GenericItem> items = readable_items(tag);
     const bool ci = fields->ignoring_case;

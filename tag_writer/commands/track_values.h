@@ -6,10 +6,11 @@
 #include <string_view>
 
 #include "commands/read_scales.h"
-#include "containers/container.h"
 #include "generic/generic_tag.h"
 
 namespace tw {
+
+struct ContainerRow;
 
 // The values the four commands write, as one track holds them: each read
 // from the fields its command writes, and failing those from the fields it
@@ -35,16 +36,16 @@ TrackValues id3v2_values(const GenericTag& tag, std::string_view own_popm_owner)
 TrackValues mp4_values(const GenericTag& tag);
 // Vorbis comments, APE tags, RIFF INFO lists, ID3v1 records (whose genre is
 // a name only where the genre list has one for the byte), AIFF text chunks
-// (which hold none of the values). The container `c` holding the tag tells
+// (which hold none of the values). The container holding the tag tells
 // which of the names a command writes there.
-TrackValues named_field_values(const GenericTag& tag, Container c);
+TrackValues named_field_values(const GenericTag& tag, const ContainerRow& container);
 
-TrackValues tag_values(const GenericTag& tag, Container c, std::string_view own_popm_owner);
+TrackValues tag_values(const GenericTag& tag, const ContainerRow& container, std::string_view own_popm_owner);
 
-// The values of a whole file, read as container `c`: the tag of the
+// The values of a whole file, read as `container`: the tag of the
 // container's own format first (the one the commands edit), then the others
 // in the order the file holds them, each value taken from the first tag that
 // has it.
-TrackValues file_values(const TaggedFile& file, Container c, std::string_view own_popm_owner);
+TrackValues file_values(const TaggedFile& file, const ContainerRow& container, std::string_view own_popm_owner);
 
 }  // namespace tw

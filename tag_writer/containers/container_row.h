@@ -6,9 +6,9 @@
 #include <span>
 #include <string_view>
 
-#include "containers/container.h"
 #include "core/byte_source.h"
 #include "core/bytes.h"
+#include "core/error.h"
 #include "core/result.h"
 #include "disk/file_image.h"
 #include "generic/generic_tag.h"
@@ -17,6 +17,8 @@
 #include "tags/vorbis_comments.h"
 
 namespace tw {
+
+struct ContainerRow;
 
 // How an edit reaches a track's tag. Three roads edit one tag format in its
 // own model, field by field; the generic road edits every tag of the file
@@ -42,7 +44,7 @@ struct Extension {
     // takes the generic road. The road a run takes is road_of(row, request).
     Road preferred_road = Road::generic;
     GenericRead generic_read = GenericRead::as_row;
-    Container other = Container::mpeg;  // with GenericRead::as_other
+    const ContainerRow* other = nullptr;  // with GenericRead::as_other
 };
 
 // How the content check (containers/content_check.h) tells a container from
@@ -75,9 +77,9 @@ inline constexpr std::size_t kSignatureLength = 36;
 inline constexpr std::size_t kFrameSyncWindow = 1024;
 
 // Everything the program knows of one container: each containers/<name>/
-// defines its row, and the registry lists them.
+// defines its row, and the registry lists them. A container is its row: code
+// that names one holds the row's address (the folder's k...Row constant).
 struct ContainerRow {
-    Container id;
     // In its errors ("Mpeg: ..."); in lower case in `--version --json`.
     std::string_view name;
     std::span<const Extension> extensions;
@@ -110,5 +112,9 @@ struct ContainerRow {
     // A file of this container without tags: the reader's start.
     TaggedFile untagged() const { return TaggedFile{primary_format, {}, seldom_read_format}; }
 };
+
+// An error of a container's reader or writer: "<Name>: <message>". The one
+// place that puts a container's name in front of a message.
+Error container_error(const ContainerRow& row, std::string_view message, ErrorKind kind = ErrorKind::format);
 
 }  // namespace tw

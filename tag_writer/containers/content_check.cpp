@@ -1,5 +1,6 @@
 #include "containers/content_check.h"
 
+#include "containers/container_row.h"
 #include "containers/registry.h"
 #include "tags/id3v2/header.h"
 
@@ -13,34 +14,34 @@ bool syncs_at_start(const Signature& s, ByteView b) {
 
 bool matches_start(const Signature& s, ByteView b) { return (s.at_start && s.at_start(b)) || syncs_at_start(s, b); }
 
-std::optional<Container> from_signature(ByteView b) {
+std::optional<const ContainerRow*> from_signature(ByteView b) {
     for (bool last : {false, true})
         for (const ContainerRow* row : container_rows())
-            if (row->signature.tried_last == last && matches_start(row->signature, b)) return row->id;
+            if (row->signature.tried_last == last && matches_start(row->signature, b)) return row;
     return std::nullopt;
 }
 
-std::optional<Container> after_id3v2(ByteView b) {
+std::optional<const ContainerRow*> after_id3v2(ByteView b) {
     for (const ContainerRow* row : container_rows())
-        if (row->signature.after_id3v2 && row->signature.at_start(b)) return row->id;
+        if (row->signature.after_id3v2 && row->signature.at_start(b)) return row;
     return std::nullopt;
 }
 
-Result<std::optional<Container>> unmarked_stream(const ByteSource& file, std::uint64_t at) {
+Result<std::optional<const ContainerRow*>> unmarked_stream(const ByteSource& file, std::uint64_t at) {
     for (const ContainerRow* row : container_rows())
-        if (row->signature.unmarked_at && TW_TRY(row->signature.unmarked_at(file, at))) return row->id;
-    return std::optional<Container>{};
+        if (row->signature.unmarked_at && TW_TRY(row->signature.unmarked_at(file, at))) return row;
+    return std::optional<const ContainerRow*>{};
 }
 
-std::optional<Container> frame_sync(std::uint8_t b0, std::uint8_t b1) {
+std::optional<const ContainerRow*> frame_sync(std::uint8_t b0, std::uint8_t b1) {
     for (const ContainerRow* row : container_rows())
-        if (row->signature.frame_sync && row->signature.frame_sync(b0, b1)) return row->id;
+        if (row->signature.frame_sync && row->signature.frame_sync(b0, b1)) return row;
     return std::nullopt;
 }
 
 }  // namespace
 
-Result<Container> detect_container(const ByteSource& file) {
+Result<const ContainerRow*> detect_container(const ByteSource& file) {
     Bytes start = TW_TRY(file.read_at(0, kSignatureLength));
     if (start.empty()) return fail(ErrorKind::unsupported, kNoFormat);
     if (auto c = from_signature(start)) return *c;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <span>
 
 #include "containers/container_row.h"
@@ -11,10 +10,8 @@ namespace tw {
 // extensions and the content check tries their signatures.
 std::span<const ContainerRow* const> container_rows();
 
-const ContainerRow& container_row(Container c);
-
 // Every tag of the file, read by the reader of `container`; none (an
 // extension this program does not know) fails with kNoFormat.
-Result<TaggedFile> read_tagged_file(const ByteSource& file, std::optional<Container> container);
+Result<TaggedFile> read_tagged_file(const ByteSource& file, const ContainerRow* container);
 
 }  // namespace tw

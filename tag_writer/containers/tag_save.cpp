@@ -1,8 +1,8 @@
 #include "containers/tag_save.h"
 
+#include "containers/container_row.h"
 #include "containers/content_check.h"
 #include "containers/end_tags/end_tags_writer.h"
-#include "containers/registry.h"
 
 namespace tw {
 
@@ -11,9 +11,9 @@ namespace {
 // The row of the container recognised from the image's content, when it
 // accepts tags of `format`.
 Result<const ContainerRow*> accepting_row(const FileImage& image, TagFormat format) {
-    const ContainerRow& row = container_row(TW_TRY(detect_container(image)));
-    if (!row.accepts(format)) return fail(ErrorKind::unsupported, kFormatNotSupported);
-    return &row;
+    const ContainerRow* row = TW_TRY(detect_container(image));
+    if (!row->accepts(format)) return fail(ErrorKind::unsupported, kFormatNotSupported);
+    return row;
 }
 
 }  // namespace

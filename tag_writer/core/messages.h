@@ -140,7 +140,6 @@ inline constexpr const char* kMpcNotMusepack = "File is not a Musepack stream";
 inline constexpr const char* kWvNotWavPack = "File is not a WavPack stream";
 inline constexpr const char* kWvFirstBlockShort = "The first block is cut short";
 inline constexpr const char* kWvFirstBlockInvalid = "The first block is invalid";
-inline constexpr const char* kNotApeFamily = "Not a container of the APE tag family";
 
 // --- Tags ---------------------------------------------------------------------
 // Any tag reader that finds no tag where one should start.

@@ -51,8 +51,7 @@ Result<FileImage> plan_mp4_items(const ByteSource& source, const EditRequest& re
 }
 
 // The file's own comment block, read with the reader of the row's container.
-Result<VorbisComments> read_comment_block(const ByteSource& source, std::optional<Container> container) {
-    const ContainerRow* reader = container ? &container_row(*container) : nullptr;
+Result<VorbisComments> read_comment_block(const ByteSource& source, const ContainerRow* reader) {
     if (!reader || !reader->read_comments) return fail(ErrorKind::unsupported, kFormatNotSupported);
     return reader->read_comments(source);
 }
@@ -64,9 +63,9 @@ Result<FileImage> plan_vorbis_comments(const ByteSource& source, const RoadRow& 
     request.vorbis_comments(block);
 
     FileImage image(source);
-    const ContainerRow& writer = container_row(TW_TRY(detect_container(image)));
-    if (!writer.write_comments) return fail(ErrorKind::unsupported, kFormatNotSupported);
-    TW_CHECK(writer.write_comments(image, block));
+    const ContainerRow* writer = TW_TRY(detect_container(image));
+    if (!writer->write_comments) return fail(ErrorKind::unsupported, kFormatNotSupported);
+    TW_CHECK(writer->write_comments(image, block));
     return image;
 }
 

@@ -12,11 +12,11 @@ namespace {
 
 RoadRow road_row_of(const ContainerRow& row, const Extension& extension) {
     switch (extension.generic_read) {
-        case GenericRead::as_row: return RoadRow{extension.name, extension.preferred_road, row.id};
+        case GenericRead::as_row: return RoadRow{extension.name, extension.preferred_road, &row};
         case GenericRead::as_other: return RoadRow{extension.name, extension.preferred_road, extension.other};
         case GenericRead::refused: break;
     }
-    return RoadRow{extension.name, extension.preferred_road, std::nullopt};
+    return RoadRow{extension.name, extension.preferred_road, nullptr};
 }
 
 std::vector<RoadRow> rows_of_registry() {
@@ -45,7 +45,7 @@ RoadRow road_row_for_path(std::string_view path) {
     if (auto extension = path_extension(path))
         for (const RoadRow& row : road_rows())
             if (equals_ignoring_ascii_case(row.extension, *extension)) return row;
-    return RoadRow{"", Road::generic, std::nullopt};
+    return RoadRow{"", Road::generic, nullptr};
 }
 
 const RoadOpening& road_opening(Road road) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string_view>
 
@@ -16,7 +15,7 @@ namespace tw {
 struct RoadRow {
     std::string_view extension;
     Road preferred_road = Road::generic;
-    std::optional<Container> container;
+    const ContainerRow* container = nullptr;
 };
 
 // Every extension this program knows, compared without regard to ASCII case:

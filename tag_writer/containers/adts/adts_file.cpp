@@ -1,6 +1,6 @@
 #include "containers/adts/adts_file.h"
 
-#include "containers/container.h"
+#include "containers/adts/adts_row.h"
 #include "containers/end_tags/end_tags.h"
 #include "containers/mpeg/mpeg_file.h"
 #include "core/byte_reader.h"
@@ -62,7 +62,7 @@ Result<AdtsFile> read_adts_file(const ByteSource& file) {
         }
         return out;
     }
-    return fail(container_error(Container::aac, kAacNoFrames));
+    return fail(container_error(kAdtsRow, kAacNoFrames));
 }
 
 }  // namespace tw

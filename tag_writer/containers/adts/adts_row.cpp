@@ -38,7 +38,6 @@ constexpr std::array kAccepted = {TagFormat::id3v2, TagFormat::id3v1};
 }  // namespace adts_row
 
 constinit const ContainerRow kAdtsRow{
-    .id = Container::aac,
     .name = "Aac",
     .extensions = {},
     .signature = {.frame_sync = is_adts_frame_sync},

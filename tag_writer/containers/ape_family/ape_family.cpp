@@ -1,7 +1,7 @@
 #include "containers/ape_family/ape_family.h"
 
+#include "containers/ape_family/ape_family_rows.h"
 #include "containers/ape_family/musepack_early.h"
-#include "containers/container.h"
 #include "containers/mpeg/mpeg_file.h"
 #include "core/byte_reader.h"
 #include "core/messages.h"
@@ -49,7 +49,7 @@ Result<std::uint64_t> old_header_parts_end(const ByteSource& file, std::uint64_t
     std::uint64_t seek_entries = 0;
     if (flags & kHasSeekEntries) {
         Bytes count = TW_TRY(file.read_at(at, 4));
-        if (count.size() < 4) return fail(container_error(Container::ape, kStreamHeaderShort));
+        if (count.size() < 4) return fail(container_error(kApeRow, kStreamHeaderShort));
         seek_entries = load_le32(count);
         at += 4;
     }
@@ -60,7 +60,7 @@ Result<std::uint64_t> old_header_parts_end(const ByteSource& file, std::uint64_t
 // Checks the stream's header; for a stream that counts no frames, gives what
 // the header states it holds, to be checked against the tags after it.
 Result<std::optional<EmptyMonkeysStream>> check_monkeys_audio(const ByteSource& file, std::uint64_t start) {
-    constexpr Container c = Container::ape;
+    const ContainerRow& c = kApeRow;
     constexpr std::uint32_t kDescriptorSize = 52, kHeaderSize = 24, kOldHeaderSize = 32;
     Bytes head = TW_TRY(file.read_at(start, kDescriptorSize));
     if (!has_at(head, 0, "MAC ")) return fail(container_error(c, kApeNotMonkeys));
@@ -122,7 +122,7 @@ Result<std::optional<EmptyMonkeysStream>> check_monkeys_audio(const ByteSource& 
 // the audio of an encoding that never finished (the header is filled in
 // last), and a tag written behind them would be read as part of it.
 Result<void> check_empty_monkeys_stream(const EmptyMonkeysStream& stream, std::uint64_t tags_start) {
-    constexpr Container c = Container::ape;
+    const ContainerRow& c = kApeRow;
     if (stream.states_frame_data) return fail(container_error(c, kStreamNoFramesButData));
     if (stream.end > tags_start) return fail(container_error(c, kStreamRunsPastEnd));
     if (stream.end < tags_start) return fail(container_error(c, kStreamNoFramesButData));
@@ -157,7 +157,7 @@ Result<std::optional<Packet>> read_packet(const ByteSource& file, std::uint64_t 
 // Checks the stream's header; for a stream of version 4 to 6, which has no
 // signature, gives the header, whose frames are then followed up to the tags.
 Result<std::optional<EarlyMusepackHeader>> check_musepack(const ByteSource& file, std::uint64_t start) {
-    constexpr Container c = Container::musepack;
+    const ContainerRow& c = kMusepackRow;
     constexpr std::optional<EarlyMusepackHeader> kNotEarly;
     Bytes head = TW_TRY(file.read_at(start, kEarlyMusepackHeaderBytes));
     if (has_at(head, 0, "MPCK")) {
@@ -192,7 +192,7 @@ Result<std::optional<EarlyMusepackHeader>> check_musepack(const ByteSource& file
 }
 
 Result<void> check_wavpack(const ByteSource& file) {
-    constexpr Container c = Container::wavpack;
+    const ContainerRow& c = kWavPackRow;
     constexpr std::uint32_t kBlockHeaderSize = 32;
     Bytes head = TW_TRY(file.read_at(0, kBlockHeaderSize));
     if (!has_at(head, 0, "wvpk")) return fail(container_error(c, kWvNotWavPack));
@@ -208,42 +208,55 @@ Result<void> check_wavpack(const ByteSource& file) {
     return {};
 }
 
-}  // namespace
+// Each member's reader: its stream's header, checked before the tags at the
+// end are read, then what that header states, checked against where they
+// start (the tag is written there, so the stream must end first).
 
-Result<ApeFamilyFile> read_ape_family_file(const ByteSource& file, Container c) {
+Result<ApeFamilyFile> read_monkeys_audio(const ByteSource& file) {
     ApeFamilyFile out;
     std::uint64_t stream_start = 0;
-    // What a header states of a stream that can only be checked against the
-    // tags at the end: the tag is written there, so the stream must end first.
-    std::optional<EmptyMonkeysStream> empty_monkeys;
-    std::optional<EarlyMusepackHeader> early_musepack;
-    switch (c) {
-        case Container::ape:
-            if (auto leading = TW_TRY(read_leading_id3v2(file))) {
-                stream_start = leading->end;
-                out.id3v2 = std::move(leading->tag);
-            }
-            empty_monkeys = TW_TRY(check_monkeys_audio(file, stream_start));
-            break;
-        case Container::musepack:
-            stream_start = TW_TRY(after_leading_id3v2(file));
-            early_musepack = TW_TRY(check_musepack(file, stream_start));
-            break;
-        case Container::wavpack: TW_CHECK(check_wavpack(file)); break;
-        default: return fail(container_error(c, kNotApeFamily));
+    if (auto leading = TW_TRY(read_leading_id3v2(file))) {
+        stream_start = leading->end;
+        out.id3v2 = std::move(leading->tag);
     }
+    const std::optional<EmptyMonkeysStream> empty = TW_TRY(check_monkeys_audio(file, stream_start));
     out.end_tags = TW_TRY(read_end_tags(file, stream_start));
-    const std::uint64_t tags_start = end_tags_start(file, out.end_tags);
-    if (empty_monkeys) TW_CHECK(check_empty_monkeys_stream(*empty_monkeys, tags_start));
-    if (early_musepack) {
+    if (empty) TW_CHECK(check_empty_monkeys_stream(*empty, end_tags_start(file, out.end_tags)));
+    return out;
+}
+
+Result<ApeFamilyFile> read_musepack(const ByteSource& file) {
+    ApeFamilyFile out;
+    const std::uint64_t stream_start = TW_TRY(after_leading_id3v2(file));
+    const std::optional<EarlyMusepackHeader> early = TW_TRY(check_musepack(file, stream_start));
+    out.end_tags = TW_TRY(read_end_tags(file, stream_start));
+    if (early) {
+        const std::uint64_t tags_start = end_tags_start(file, out.end_tags);
         using Outcome = EarlyMusepackFrames::Outcome;
-        switch (TW_TRY(follow_early_musepack_frames(file, stream_start, *early_musepack, tags_start)).outcome) {
+        switch (TW_TRY(follow_early_musepack_frames(file, stream_start, *early, tags_start)).outcome) {
             case Outcome::fit: break;
-            case Outcome::frame_short: return fail(container_error(c, kStreamFrameInvalid));
-            case Outcome::past_limit: return fail(container_error(c, kStreamRunsPastEnd));
+            case Outcome::frame_short: return fail(container_error(kMusepackRow, kStreamFrameInvalid));
+            case Outcome::past_limit: return fail(container_error(kMusepackRow, kStreamRunsPastEnd));
         }
     }
     return out;
+}
+
+Result<ApeFamilyFile> read_wavpack(const ByteSource& file) {
+    TW_CHECK(check_wavpack(file));
+    ApeFamilyFile out;
+    out.end_tags = TW_TRY(read_end_tags(file, 0));
+    return out;
+}
+
+}  // namespace
+
+constinit const ApeFamilyMember kMonkeysAudio{.row = &kApeRow, .read = read_monkeys_audio};
+constinit const ApeFamilyMember kMusepack{.row = &kMusepackRow, .read = read_musepack};
+constinit const ApeFamilyMember kWavPack{.row = &kWavPackRow, .read = read_wavpack};
+
+Result<ApeFamilyFile> read_ape_family_file(const ByteSource& file, const ApeFamilyMember& member) {
+    return member.read(file);
 }
 
 }  // namespace tw

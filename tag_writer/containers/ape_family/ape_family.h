@@ -1,8 +1,8 @@
 #pragma once
 
+#include <array>
 #include <optional>
 
-#include "containers/container.h"
 #include "containers/end_tags/end_tags.h"
 #include "core/byte_source.h"
 #include "core/result.h"
@@ -20,7 +20,10 @@ struct ApeFamilyFile {
     EndTags end_tags;
 };
 
-// `c` is APE, Musepack or WavPack. Checks the stream's own header:
+struct ContainerRow;
+
+// One member of the family: its container's row, and the reader of its
+// files. Each reader checks the stream's own header:
 // - Monkey's Audio: "MAC ", then a descriptor and header (version 3980 and
 //   later) or the older combined header, with a channel count and a sample
 //   rate that describe audio; a stream that counts no frames must consist of
@@ -31,6 +34,18 @@ struct ApeFamilyFile {
 //   tags at the end (musepack_early.h);
 // - WavPack: a first block "wvpk" at offset 0 with a known stream version
 //   that lies within the file.
-Result<ApeFamilyFile> read_ape_family_file(const ByteSource& file, Container c);
+struct ApeFamilyMember {
+    const ContainerRow* row;
+    Result<ApeFamilyFile> (*read)(const ByteSource& file);
+};
+
+extern const ApeFamilyMember kMonkeysAudio;
+extern const ApeFamilyMember kMusepack;
+extern const ApeFamilyMember kWavPack;
+
+// Every member of the family.
+inline constexpr std::array<const ApeFamilyMember*, 3> kApeFamily = {&kMonkeysAudio, &kMusepack, &kWavPack};
+
+Result<ApeFamilyFile> read_ape_family_file(const ByteSource& file, const ApeFamilyMember& member);
 
 }  // namespace tw

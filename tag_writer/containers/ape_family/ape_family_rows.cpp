@@ -6,7 +6,6 @@
 #include "containers/ape_family/musepack_early.h"
 #include "containers/end_tags/end_tags_writer.h"
 #include "containers/mpeg/mpeg_writer.h"
-#include "containers/registry.h"
 #include "core/messages.h"
 #include "generic/ape_mapping.h"
 #include "generic/id3v1_mapping.h"
@@ -14,9 +13,9 @@
 
 namespace tw {
 
-Result<TaggedFile> read_ape_family_generic(const ByteSource& source, Container c) {
-    ApeFamilyFile stream = TW_TRY(read_ape_family_file(source, c));
-    TaggedFile file = container_row(c).untagged();
+Result<TaggedFile> read_ape_family_generic(const ByteSource& source, const ApeFamilyMember& member) {
+    ApeFamilyFile stream = TW_TRY(read_ape_family_file(source, member));
+    TaggedFile file = member.row->untagged();
     if (stream.id3v2) file.tags.push_back(id3v2_to_generic(stream.id3v2->tag));
     if (stream.end_tags.ape) file.tags.push_back(TW_TRY(ape_to_generic(*stream.end_tags.ape)));
     if (stream.end_tags.id3v1) file.tags.push_back(TW_TRY(id3v1_to_generic(*stream.end_tags.id3v1)));
@@ -35,9 +34,9 @@ Result<void> write_ape_family_tag(FileImage& image, const GenericTag& tag) {
 namespace ape_family_rows {
 namespace {
 
-template <Container c>
+template <const ApeFamilyMember& member>
 Result<TaggedFile> read_tags(const ByteSource& file) {
-    return read_ape_family_generic(file, c);
+    return read_ape_family_generic(file, member);
 }
 
 bool is_monkeys(ByteView b) { return has_at(b, 0, "MAC"); }
@@ -54,13 +53,12 @@ constexpr std::array kWithoutId3v2 = {TagFormat::ape, TagFormat::id3v1};
 }  // namespace ape_family_rows
 
 constinit const ContainerRow kApeRow{
-    .id = Container::ape,
     .name = "Ape",
     .extensions = ape_family_rows::kApeExtensions,
     .signature = {.at_start = ape_family_rows::is_monkeys, .after_id3v2 = true},
     .primary_format = TagFormat::ape,
     .accepted_formats = ape_family_rows::kWithId3v2,
-    .read = ape_family_rows::read_tags<Container::ape>,
+    .read = ape_family_rows::read_tags<kMonkeysAudio>,
     .write = write_ape_family_tag,
     .write_id3v2 = remove_id3v2_at_start,
 };
@@ -69,7 +67,6 @@ constinit const ContainerRow kApeRow{
 // its chain of frames tell it. Its bytes may hold a frame sync by chance, so
 // it is looked for before one.
 constinit const ContainerRow kMusepackRow{
-    .id = Container::musepack,
     .name = "Mpc",
     .extensions = ape_family_rows::kMusepackExtensions,
     .signature = {.at_start = ape_family_rows::is_musepack,
@@ -78,19 +75,18 @@ constinit const ContainerRow kMusepackRow{
                   .unmarked_at = is_early_musepack},
     .primary_format = TagFormat::ape,
     .accepted_formats = ape_family_rows::kWithId3v2,
-    .read = ape_family_rows::read_tags<Container::musepack>,
+    .read = ape_family_rows::read_tags<kMusepack>,
     .write = write_ape_family_tag,
     .write_id3v2 = remove_id3v2_at_start,
 };
 
 constinit const ContainerRow kWavPackRow{
-    .id = Container::wavpack,
     .name = "WavPack",
     .extensions = ape_family_rows::kWavPackExtensions,
     .signature = {.at_start = ape_family_rows::is_wavpack},
     .primary_format = TagFormat::ape,
     .accepted_formats = ape_family_rows::kWithoutId3v2,
-    .read = ape_family_rows::read_tags<Container::wavpack>,
+    .read = ape_family_rows::read_tags<kWavPack>,
     .write = write_ape_family_tag,
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "containers/ape_family/ape_family.h"
 #include "containers/container_row.h"
 
 namespace tw {
@@ -11,8 +12,8 @@ extern const ContainerRow kMusepackRow;
 extern const ContainerRow kWavPackRow;
 
 // A leading ID3v2 tag (Monkey's Audio only), then the APE tag, then the ID3v1
-// record. `c` is ape, musepack or wavpack.
-Result<TaggedFile> read_ape_family_generic(const ByteSource& file, Container c);
+// record.
+Result<TaggedFile> read_ape_family_generic(const ByteSource& file, const ApeFamilyMember& member);
 Result<void> write_ape_family_tag(FileImage& image, const GenericTag& tag);
 
 }  // namespace tw

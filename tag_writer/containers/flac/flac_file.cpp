@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "containers/container.h"
+#include "containers/flac/flac_row.h"
 #include "core/byte_reader.h"
 
 namespace tw {
@@ -68,7 +68,7 @@ Result<std::uint32_t> comment_block_length(const ByteSource& file, const Block& 
     Bytes wide = TW_TRY(file.read_exact(b.content_offset(), fields_limit(file, b), kInvalidSize));
     const auto extent = comment_body_extent(wide);
     const Readings r = TW_TRY(readings_of(file, b, extent));
-    if (!r.real || r.stated) return fail(container_error(Container::flac, kFlacShortCommentBlock));
+    if (!r.real || r.stated) return fail(container_error(kFlacRow, kFlacShortCommentBlock));
     return static_cast<std::uint32_t>(*extent);
 }
 
@@ -99,7 +99,7 @@ Result<std::uint32_t> picture_block_length(const ByteSource& file, const Block& 
     const auto extent = TW_TRY(picture_extent(file, b, fields_limit(file, b)));
     if (extent && *extent <= b.length) return b.length;
     const Readings r = TW_TRY(readings_of(file, b, extent));
-    if (r.real == r.stated) return fail(container_error(Container::flac, kFlacShortPictureBlock));
+    if (r.real == r.stated) return fail(container_error(kFlacRow, kFlacShortPictureBlock));
     return r.real ? static_cast<std::uint32_t>(*extent) : b.length;
 }
 
@@ -116,18 +116,17 @@ Block parse_block_header(ByteView head, std::uint64_t offset) {
 
 Result<std::vector<Block>> read_blocks(const ByteSource& file, std::uint64_t stream_start) {
     Bytes marker = TW_TRY(file.read_at(stream_start, 4));
-    if (!starts_with(marker, "fLaC")) return fail(container_error(Container::flac, kFlacMissingMarker));
+    if (!starts_with(marker, "fLaC")) return fail(container_error(kFlacRow, kFlacMissingMarker));
     std::vector<Block> blocks;
     std::uint64_t at = stream_start + 4;
     while (blocks.empty() || !blocks.back().last) {
         Bytes head = TW_TRY(file.read_at(at, kBlockHeaderSize));
         if (head.size() < kBlockHeaderSize) {
-            if (blocks.empty()) return fail(container_error(Container::flac, kFlacMissingStreamInfo));
+            if (blocks.empty()) return fail(container_error(kFlacRow, kFlacMissingStreamInfo));
             return fail(ErrorKind::truncated, kInvalidSize);
         }
         Block b = parse_block_header(head, at);
-        if (blocks.empty() && b.type != streaminfo)
-            return fail(container_error(Container::flac, kFlacMissingStreamInfo));
+        if (blocks.empty() && b.type != streaminfo) return fail(container_error(kFlacRow, kFlacMissingStreamInfo));
         if (b.end() > file.size()) return fail(ErrorKind::truncated, kInvalidSize);
         if (b.type == vorbis_comment) b.length = TW_TRY(comment_block_length(file, b));
         if (b.type == picture) b.length = TW_TRY(picture_block_length(file, b));

@@ -44,7 +44,6 @@ Result<VorbisComments> read_comments(const ByteSource& file) { return TW_TRY(rea
 }  // namespace flac_row
 
 constinit const ContainerRow kFlacRow{
-    .id = Container::flac,
     .name = "Flac",
     .extensions = flac_row::kExtensions,
     .signature = {.at_start = flac_row::has_marker, .after_id3v2 = true},

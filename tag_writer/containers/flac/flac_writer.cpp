@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "containers/container.h"
 #include "containers/flac/flac_file.h"
+#include "containers/flac/flac_row.h"
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
 #include "core/messages.h"
@@ -102,7 +102,7 @@ Result<bool> absorb_in_last_padding(const FileImage& image, const std::vector<fl
 Result<void> write_flac_comments(FileImage& image, const VorbisComments& block) {
     // The stream must start the file: a leading ID3v2 tag is not skipped here.
     Bytes marker = TW_TRY(image.read_at(0, 4));
-    if (!starts_with(marker, "fLaC")) return fail(container_error(Container::flac, kFlacMissingMarker));
+    if (!starts_with(marker, "fLaC")) return fail(container_error(kFlacRow, kFlacMissingMarker));
     const std::vector<flac::Block> blocks = TW_TRY(flac::read_blocks(image, 0));
 
     // The first comment block is the one edited; a later one stays as it is,

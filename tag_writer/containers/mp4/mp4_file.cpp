@@ -1,6 +1,6 @@
 #include "containers/mp4/mp4_file.h"
 
-#include "containers/container.h"
+#include "containers/mp4/mp4_row.h"
 #include "core/byte_reader.h"
 #include "core/messages.h"
 #include "tags/mp4/item_parser.h"
@@ -71,9 +71,9 @@ Result<ItemListPath> locate_item_list(ByteView moov) {
 
 Result<Mp4File> read_mp4_file(const ByteSource& file) {
     Mp4Layout layout = TW_TRY(scan_mp4_layout(file));
-    if (!layout.begins_with_ftyp) return fail(container_error(Container::mp4, kMp4NoFtyp));
+    if (!layout.begins_with_ftyp) return fail(container_error(kMp4Row, kMp4NoFtyp));
     const AtomHeader* moov = layout.find(fourcc("moov"));
-    if (!moov) return fail(container_error(Container::mp4, kMp4NoMoov));
+    if (!moov) return fail(container_error(kMp4Row, kMp4NoMoov));
     Bytes moov_bytes = TW_TRY(read_whole_atom(file, *moov));
     ItemListPath path = TW_TRY(locate_item_list(moov_bytes));
     Mp4File out;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "containers/adts/adts_row.h"
 #include "containers/mp4/mp4_file.h"
 #include "containers/mp4/mp4_writer.h"
 #include "core/messages.h"
@@ -30,7 +31,7 @@ namespace {
 constexpr std::array kExtensions = {
     Extension{"m4a", Road::mp4_items},
     Extension{"mp4", Road::mp4_items},
-    Extension{"aac", Road::mp4_items, GenericRead::as_other, Container::aac},
+    Extension{"aac", Road::mp4_items, GenericRead::as_other, &kAdtsRow},
     Extension{"alac", Road::mp4_items, GenericRead::refused},
     Extension{"m4b"},
     Extension{"m4p"},
@@ -46,7 +47,6 @@ bool has_file_type_box(ByteView b) { return has_at(b, 4, "ftyp"); }
 }  // namespace mp4_row
 
 constinit const ContainerRow kMp4Row{
-    .id = Container::mp4,
     .name = mp4::kErrorName,
     .extensions = mp4_row::kExtensions,
     .signature = {.at_start = mp4_row::has_file_type_box, .tried_last = true},

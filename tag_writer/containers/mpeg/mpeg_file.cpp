@@ -1,6 +1,6 @@
 #include "containers/mpeg/mpeg_file.h"
 
-#include "containers/container.h"
+#include "containers/mpeg/mpeg_row.h"
 #include "core/byte_reader.h"
 #include "core/messages.h"
 #include "tags/id3v2/header.h"
@@ -55,7 +55,7 @@ Result<MpegFile> read_mpeg_file(const ByteSource& file) {
     Bytes window = TW_TRY(file.read_at(audio_start, kJunkLimit + 4));
     for (std::size_t i = 0; i < window.size() && i <= kJunkLimit; ++i)
         if (is_frame_header(ByteView(window).subspan(i))) return out;
-    return fail(container_error(Container::mpeg, kMpegNoFrames));
+    return fail(container_error(kMpegRow, kMpegNoFrames));
 }
 
 }  // namespace tw

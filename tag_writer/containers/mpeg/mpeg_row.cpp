@@ -46,7 +46,6 @@ constexpr std::array kAccepted = {TagFormat::id3v2, TagFormat::id3v1, TagFormat:
 }  // namespace mpeg_row
 
 constinit const ContainerRow kMpegRow{
-    .id = Container::mpeg,
     .name = "Mpeg",
     .extensions = mpeg_row::kExtensions,
     .signature = {.frame_sync = is_mpeg_frame_sync},

@@ -4,15 +4,14 @@
 
 #include "containers/ogg/ogg_file.h"
 #include "containers/ogg/ogg_writer.h"
-#include "containers/registry.h"
 #include "core/messages.h"
 #include "generic/vorbis_mapping.h"
 
 namespace tw {
 
-Result<TaggedFile> read_ogg_generic(const ByteSource& source, Container codec) {
+Result<TaggedFile> read_ogg_generic(const ByteSource& source, const OggCodec& codec) {
     OggFile ogg = TW_TRY(read_ogg_file(source, codec));
-    TaggedFile file = container_row(codec).untagged();
+    TaggedFile file = codec.row->untagged();
     file.tags.push_back(vorbis_to_generic(ogg.comments));
     return file;
 }
@@ -21,22 +20,22 @@ namespace ogg_rows {
 namespace {
 
 // The row functions of one codec's streams.
-template <Container codec>
+template <const OggCodec& codec>
 Result<TaggedFile> read_tags(const ByteSource& file) {
     return read_ogg_generic(file, codec);
 }
 
-template <Container codec>
+template <const OggCodec& codec>
 Result<VorbisComments> read_comments(const ByteSource& file) {
     return TW_TRY(read_ogg_file(file, codec)).comments;
 }
 
-template <Container codec>
+template <const OggCodec& codec>
 Result<void> write_comments(FileImage& image, const VorbisComments& block) {
     return write_ogg_comments(image, block, codec);
 }
 
-template <Container codec>
+template <const OggCodec& codec>
 Result<void> write_tag(FileImage& image, const GenericTag& tag) {
     if (tag.format() != TagFormat::vorbis_comments) return fail(ErrorKind::unsupported, kFormatNotSupported);
     return write_ogg_comments(image, generic_to_vorbis(tag), codec);
@@ -52,11 +51,10 @@ constexpr std::array kOpusExtensions = {Extension{"opus", Road::vorbis_comments}
 constexpr std::array kSpeexExtensions = {Extension{"spx"}};
 constexpr std::array kAccepted = {TagFormat::vorbis_comments};
 
-template <Container codec>
+template <const OggCodec& codec>
 constexpr ContainerRow ogg_row(std::string_view name, std::span<const Extension> extensions,
                                bool (*signature)(ByteView)) {
     return ContainerRow{
-        .id = codec,
         .name = name,
         .extensions = extensions,
         .signature = {.at_start = signature},
@@ -73,10 +71,10 @@ constexpr ContainerRow ogg_row(std::string_view name, std::span<const Extension>
 }  // namespace ogg_rows
 
 constinit const ContainerRow kVorbisRow =
-    ogg_rows::ogg_row<Container::vorbis>("Vorbis", ogg_rows::kVorbisExtensions, ogg_rows::is_vorbis);
+    ogg_rows::ogg_row<kVorbisCodec>("Vorbis", ogg_rows::kVorbisExtensions, ogg_rows::is_vorbis);
 constinit const ContainerRow kOpusRow =
-    ogg_rows::ogg_row<Container::opus>("Opus", ogg_rows::kOpusExtensions, ogg_rows::is_opus);
+    ogg_rows::ogg_row<kOpusCodec>("Opus", ogg_rows::kOpusExtensions, ogg_rows::is_opus);
 constinit const ContainerRow kSpeexRow =
-    ogg_rows::ogg_row<Container::speex>("Speex", ogg_rows::kSpeexExtensions, ogg_rows::is_speex);
+    ogg_rows::ogg_row<kSpeexCodec>("Speex", ogg_rows::kSpeexExtensions, ogg_rows::is_speex);
 
 }  // namespace tw

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "containers/container_row.h"
+#include "containers/ogg/ogg_codec.h"
 
 namespace tw {
 
@@ -11,7 +12,6 @@ extern const ContainerRow kOpusRow;
 extern const ContainerRow kSpeexRow;
 
 // Every Ogg Vorbis, Opus and Speex stream has exactly one comment header.
-// `codec` is vorbis, opus or speex.
-Result<TaggedFile> read_ogg_generic(const ByteSource& file, Container codec);
+Result<TaggedFile> read_ogg_generic(const ByteSource& file, const OggCodec& codec);
 
 }  // namespace tw

@@ -104,19 +104,19 @@ Result<Bytes> same_pages_new_comment(const FileImage& image, const ogg::HeaderPa
 
 }  // namespace
 
-Result<void> write_ogg_comments(FileImage& image, const VorbisComments& block, Container codec) {
-    const std::size_t count = ogg_header_packet_count(codec);
+Result<void> write_ogg_comments(FileImage& image, const VorbisComments& block, const OggCodec& codec) {
+    const std::size_t count = codec.header_packet_count;
     ogg::HeaderPackets headers = TW_TRY(ogg::read_header_packets(image, count));
     if (headers.packets.size() < std::max<std::size_t>(count, 2)) return fail(kExpectedMetadataPacket);
 
-    const std::string_view signature = ogg_comment_signature(codec);
+    const std::string_view signature = codec.comment_signature;
     const Bytes& old_comment = headers.packets[1];
     if (!starts_with(old_comment, signature)) return fail(kCommentSignatureMissing);
     const std::string vendor = vendor_of_body(ByteView(old_comment).subspan(signature.size()));
 
     Bytes comment = to_bytes(signature);
     append(comment, TW_TRY(render_comment_body(vendor, block, true)));
-    if (codec == Container::vorbis) comment.push_back(1);  // the framing bit
+    if (codec.comment_framing_bit) comment.push_back(1);
 
     // A comment that fits the old packet is padded to its length. When the
     // header pages then come out as long and as many as before (the file's

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "containers/container.h"
+#include "containers/ogg/ogg_codec.h"
 #include "core/result.h"
 #include "disk/file_image.h"
 #include "tags/vorbis_comments.h"
 
 namespace tw {
 
-// Writes `block` as the comment header of the Ogg stream of `codec` (vorbis,
-// opus or speex) that the image starts with. The header packets are laid out
+// Writes `block` as the comment header of the Ogg stream of `codec` that the
+// image starts with. The header packets are laid out
 // on freshly built pages. A comment no longer than the old packet (room
 // included: whatever followed the old fields) is padded to its length; when the header
 // pages then keep their number and their length, every later page stays as
@@ -22,6 +22,6 @@ namespace tw {
 // refused (kDamagedHeaderPage), since those packets are read and written
 // again; any other page with a bad checksum (audio, another stream's) is kept
 // byte for byte, or renumbered with its checksum exactly as wrong as it was.
-Result<void> write_ogg_comments(FileImage& image, const VorbisComments& block, Container codec);
+Result<void> write_ogg_comments(FileImage& image, const VorbisComments& block, const OggCodec& codec);
 
 }  // namespace tw

@@ -1,6 +1,6 @@
 #include "containers/riff/riff_file.h"
 
-#include "containers/container.h"
+#include "containers/riff/riff_rows.h"
 #include "core/byte_reader.h"
 #include "core/messages.h"
 #include "tags/id3v2/header.h"
@@ -14,9 +14,10 @@ constexpr std::uint64_t kMaxTagChunk = std::uint64_t{1} << 28;
 
 }  // namespace
 
-Result<std::uint64_t> walk_chunks(const ByteSource& file, Container c,
+constinit const ChunkLayout kWavChunks{.row = &kWavRow, .little_endian_sizes = true};
+
+Result<std::uint64_t> walk_chunks(const ByteSource& file, const ChunkLayout& layout,
                                   const std::function<Result<WalkStep>(const ChunkHeader&)>& visit) {
-    const bool little_endian = c == Container::wav;
     std::uint64_t at = kContainerHeaderSize, end = kContainerHeaderSize;
     while (at < file.size() && file.size() - at >= kChunkHeaderSize) {
         Bytes head = TW_TRY(file.read_exact(at, kChunkHeaderSize, kInvalidSize));
@@ -24,9 +25,9 @@ Result<std::uint64_t> walk_chunks(const ByteSource& file, Container c,
         chunk.id = to_string(ByteView(head).first(4));
         if (!is_valid_chunk_id(chunk.id)) break;
         ByteView size_bytes = ByteView(head).subspan(4);
-        chunk.size = little_endian ? load_le32(size_bytes) : load_be32(size_bytes);
+        chunk.size = layout.little_endian_sizes ? load_le32(size_bytes) : load_be32(size_bytes);
         chunk.offset = at;
-        if (chunk.content_end() > file.size()) return fail(container_error(c, chunk_past_end(chunk.id)));
+        if (chunk.content_end() > file.size()) return fail(container_error(*layout.row, chunk_past_end(chunk.id)));
         end = chunk.padded_end();
         if (TW_TRY(visit(chunk)) == WalkStep::stop) break;
         at = end;
@@ -52,8 +53,7 @@ Result<bool> is_info_list(const ByteSource& file, const ChunkHeader& chunk) {
 
 Result<WavFile> read_wav_file(const ByteSource& file) {
     Bytes head = TW_TRY(file.read_at(0, kContainerHeaderSize));
-    if (!has_at(head, 0, "RIFF") || !has_at(head, 8, "WAVE"))
-        return fail(container_error(Container::wav, kWavNotRiffWave));
+    if (!has_at(head, 0, "RIFF") || !has_at(head, 8, "WAVE")) return fail(container_error(kWavRow, kWavNotRiffWave));
 
     WavFile out;
     std::optional<ChunkHeader> format, data, id3, info;
@@ -67,23 +67,23 @@ Result<WavFile> read_wav_file(const ByteSource& file) {
         else if (!info && TW_TRY(is_info_list(file, chunk))) info = chunk;
         return WalkStep::next;
     };
-    TW_TRY(walk_chunks(file, Container::wav, note));
+    TW_TRY(walk_chunks(file, kWavChunks, note));
 
-    if (!format) return fail(container_error(Container::wav, kWavNoFmt));
+    if (!format) return fail(container_error(kWavRow, kWavNoFmt));
     Bytes fmt = TW_TRY(file.read_at(format->content_offset(), std::min<std::uint64_t>(format->size, 16)));
     ByteReader fields(fmt);
-    if (fmt.size() < 16) return fail(container_error(Container::wav, kWavShortFmt));
+    if (fmt.size() < 16) return fail(container_error(kWavRow, kWavShortFmt));
     TW_CHECK(fields.skip(2));  // format tag: any codec
     const std::uint16_t channels = TW_TRY(fields.le16());
     const std::uint32_t sample_rate = TW_TRY(fields.le32());
-    if (channels == 0 || sample_rate == 0) return fail(container_error(Container::wav, kWavFmtNoAudio));
-    if (!data) return fail(container_error(Container::wav, kWavNoData));
+    if (channels == 0 || sample_rate == 0) return fail(container_error(kWavRow, kWavFmtNoAudio));
+    if (!data) return fail(container_error(kWavRow, kWavNoData));
     // A recorder writes the sizes when it stops; one that never stopped leaves
     // a "data" size of 0, which players read as audio running to the end of
     // the file. A chunk appended there would be played as noise, and there is
     // no end of the audio to put it behind, so such a file is not written.
     // (A size past the end of the file, as a stream leaves, fails the walk.)
-    if (data->size == 0) return fail(container_error(Container::wav, kWavDataNoLength));
+    if (data->size == 0) return fail(container_error(kWavRow, kWavDataNoLength));
 
     if (id3) {
         out.id3v2 = TW_TRY(read_id3v2_chunk(file, *id3));

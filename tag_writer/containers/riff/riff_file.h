@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "containers/container.h"
 #include "core/byte_source.h"
 #include "core/result.h"
 #include "tags/id3v2/reader.h"
@@ -21,6 +20,18 @@ namespace tw {
 // of odd size that the size does not count.
 inline constexpr std::uint64_t kContainerHeaderSize = 12;
 inline constexpr std::uint64_t kChunkHeaderSize = 8;
+
+struct ContainerRow;
+
+// What sets the two chunk files apart: the byte order of their sizes, and the
+// container whose name their errors carry.
+struct ChunkLayout {
+    const ContainerRow* row;
+    bool little_endian_sizes;
+};
+
+extern const ChunkLayout kWavChunks;   // RIFF
+extern const ChunkLayout kAiffChunks;  // FORM
 
 struct ChunkHeader {
     std::string id;
@@ -44,8 +55,7 @@ enum class WalkStep { next, stop };
 // past the end of the file fails with "<container>: ...". Returns the end of
 // the last chunk visited, pad byte included, which lies one byte past the end
 // of the file when a writer left that byte out.
-// `c` is WAV or AIFF; it gives the byte order of the sizes.
-Result<std::uint64_t> walk_chunks(const ByteSource& file, Container c,
+Result<std::uint64_t> walk_chunks(const ByteSource& file, const ChunkLayout& layout,
                                   const std::function<Result<WalkStep>(const ChunkHeader&)>& visit);
 
 // "ID3 " and "id3 ": the names under which WAV and AIFF files carry an ID3v2 tag.

@@ -30,14 +30,14 @@ TaggedFile in_file_order(const ContainerRow& row, std::vector<Placed> placed) {
     return file;
 }
 
-template <Container c>
+template <const ChunkLayout& layout>
 Result<void> write_id3v2(FileImage& image, const id3v2::Tag& tag) {
-    return write_id3v2_chunk(image, c, tag);
+    return write_id3v2_chunk(image, layout, tag);
 }
 
 Result<void> write_wav_tag(FileImage& image, const GenericTag& tag) {
     switch (tag.format()) {
-        case TagFormat::id3v2: return write_id3v2_chunk(image, Container::wav, generic_to_id3v2(tag));
+        case TagFormat::id3v2: return write_id3v2_chunk(image, kWavChunks, generic_to_id3v2(tag));
         case TagFormat::riff_info: return write_wav_info_generic(image, tag);
         default: return fail(ErrorKind::unsupported, kFormatNotSupported);
     }
@@ -45,7 +45,7 @@ Result<void> write_wav_tag(FileImage& image, const GenericTag& tag) {
 
 Result<void> write_aiff_tag(FileImage& image, const GenericTag& tag) {
     switch (tag.format()) {
-        case TagFormat::id3v2: return write_id3v2_chunk(image, Container::aiff, generic_to_id3v2(tag));
+        case TagFormat::id3v2: return write_id3v2_chunk(image, kAiffChunks, generic_to_id3v2(tag));
         case TagFormat::aiff_text: return write_aiff_text_generic(image, tag);
         default: return fail(ErrorKind::unsupported, kFormatNotSupported);
     }
@@ -79,7 +79,6 @@ Result<TaggedFile> read_aiff_generic(const ByteSource& source) {
 }
 
 constinit const ContainerRow kWavRow{
-    .id = Container::wav,
     .name = "Wav",
     .extensions = riff_rows::kWavExtensions,
     .signature = {.at_start = riff_rows::is_wave},
@@ -87,11 +86,10 @@ constinit const ContainerRow kWavRow{
     .accepted_formats = riff_rows::kWavAccepted,
     .read = read_wav_generic,
     .write = riff_rows::write_wav_tag,
-    .write_id3v2 = riff_rows::write_id3v2<Container::wav>,
+    .write_id3v2 = riff_rows::write_id3v2<kWavChunks>,
 };
 
 constinit const ContainerRow kAiffRow{
-    .id = Container::aiff,
     .name = "Aiff",
     .extensions = riff_rows::kAiffExtensions,
     .signature = {.at_start = riff_rows::is_aiff},
@@ -99,7 +97,7 @@ constinit const ContainerRow kAiffRow{
     .accepted_formats = riff_rows::kAiffAccepted,
     .read = read_aiff_generic,
     .write = riff_rows::write_aiff_tag,
-    .write_id3v2 = riff_rows::write_id3v2<Container::aiff>,
+    .write_id3v2 = riff_rows::write_id3v2<kAiffChunks>,
 };
 
 }  // namespace tw

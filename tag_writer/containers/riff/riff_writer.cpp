@@ -23,16 +23,16 @@ constexpr std::size_t kMaxKeptTextChunks = 65536;
 constexpr std::size_t kMaxTagChunks = 64;
 constexpr std::uint64_t kMaxMovedTagBytes = std::uint64_t{1} << 28;
 
-void put_size(Bytes& out, Container c, std::uint32_t size) {
-    if (c == Container::wav) put_le32(out, size);
+void put_size(Bytes& out, const ChunkLayout& layout, std::uint32_t size) {
+    if (layout.little_endian_sizes) put_le32(out, size);
     else put_be32(out, size);
 }
 
 // Identifier, size, content and the pad byte after content of odd size.
-Result<Bytes> chunk_bytes(Container c, std::string_view id, ByteView content) {
+Result<Bytes> chunk_bytes(const ChunkLayout& layout, std::string_view id, ByteView content) {
     if (content.size() > kMaxChunkSize - 1) return fail(kTooMuchData);
     Bytes out = to_bytes(id);
-    put_size(out, c, static_cast<std::uint32_t>(content.size()));
+    put_size(out, layout, static_cast<std::uint32_t>(content.size()));
     append(out, content);
     if (content.size() % 2 != 0) out.push_back(0);
     return out;
@@ -54,10 +54,10 @@ struct FoundChunks {
 
 // The chunks whose identifier `wanted` names. More than `most` of them fail:
 // the save holds them in memory.
-Result<FoundChunks> find_chunks(const FileImage& image, Container c, bool (*wanted)(std::string_view id),
+Result<FoundChunks> find_chunks(const FileImage& image, const ChunkLayout& layout, bool (*wanted)(std::string_view id),
                                 std::size_t most) {
     FoundChunks found;
-    found.walk_end = TW_TRY(walk_chunks(image, c, [&](const ChunkHeader& chunk) -> Result<WalkStep> {
+    found.walk_end = TW_TRY(walk_chunks(image, layout, [&](const ChunkHeader& chunk) -> Result<WalkStep> {
         if (!wanted(chunk.id)) return WalkStep::next;
         if (found.chunks.size() == most) return fail(kTooMuchData);
         found.chunks.push_back(chunk);
@@ -85,12 +85,12 @@ Result<void> append_chunks(FileImage& image, bool pad_missing, Bytes chunks) {
 }
 
 // The RIFF or FORM size at offset 4: the length of the file minus its first 8 bytes.
-Result<void> set_container_size(FileImage& image, Container c) {
+Result<void> set_container_size(FileImage& image, const ChunkLayout& layout) {
     if (image.size() < kContainerHeaderSize) return fail(ErrorKind::truncated, kInvalidSize);
     const std::uint64_t size = image.size() - kChunkHeaderSize;
     if (size > kMaxChunkSize) return fail(kTooMuchData);
     Bytes field;
-    put_size(field, c, static_cast<std::uint32_t>(size));
+    put_size(field, layout, static_cast<std::uint32_t>(size));
     if (TW_TRY(image.read_at(4, 4)) == field) return {};
     return image.splice(4, 4, std::move(field));
 }
@@ -123,12 +123,12 @@ Result<void> write_wav_info_generic(FileImage& image, const GenericTag& tag) {
         existing.chunks.push_back(listed);
         return WalkStep::stop;
     };
-    existing.walk_end = TW_TRY(walk_chunks(image, Container::wav, first_info_list));
+    existing.walk_end = TW_TRY(walk_chunks(image, kWavChunks, first_info_list));
     if (!existing.chunks.empty()) {
         const ChunkHeader& old = existing.chunks.front();
         TW_CHECK(image.splice(old.offset, occupied_length(image, old), std::move(chunk)));
     } else if (!chunk.empty()) TW_CHECK(append_chunks(image, pad_byte_missing(image, existing), std::move(chunk)));
-    return set_container_size(image, Container::wav);
+    return set_container_size(image, kWavChunks);
 }
 
 Result<void> write_aiff_text_generic(FileImage& image, const GenericTag& tag) {
@@ -140,17 +140,17 @@ Result<void> write_aiff_text_generic(FileImage& image, const GenericTag& tag) {
     for (const AiffTextChunk& chunk : text.chunks) append(block, TW_TRY(render_aiff_chunk(chunk)));
 
     // The text chunks are written as one run where the first of them stood.
-    const FoundChunks existing = TW_TRY(find_chunks(image, Container::aiff, is_aiff_text_chunk, kMaxKeptTextChunks));
+    const FoundChunks existing = TW_TRY(find_chunks(image, kAiffChunks, is_aiff_text_chunk, kMaxKeptTextChunks));
     const bool pad_missing = pad_byte_missing(image, existing);
     for (auto it = existing.chunks.rbegin(); it != existing.chunks.rend(); ++it)
         TW_CHECK(image.splice(it->offset, occupied_length(image, *it), {}));
     if (!existing.chunks.empty()) TW_CHECK(image.splice(existing.chunks.front().offset, 0, std::move(block)));
     else if (!block.empty()) TW_CHECK(append_chunks(image, pad_missing, std::move(block)));
-    return set_container_size(image, Container::aiff);
+    return set_container_size(image, kAiffChunks);
 }
 
-Result<void> write_id3v2_chunk(FileImage& image, Container c, const id3v2::Tag& tag) {
-    const FoundChunks found = TW_TRY(find_chunks(image, c, is_id3v2_chunk, kMaxTagChunks));
+Result<void> write_id3v2_chunk(FileImage& image, const ChunkLayout& layout, const id3v2::Tag& tag) {
+    const FoundChunks found = TW_TRY(find_chunks(image, layout, is_id3v2_chunk, kMaxTagChunks));
     const std::vector<ChunkHeader>& existing = found.chunks;
 
     // The new tag fills the old chunk's content when its frames fit, so the
@@ -172,13 +172,13 @@ Result<void> write_id3v2_chunk(FileImage& image, Container c, const id3v2::Tag& 
         rendered = id3v2::render_frameless_tag(id3v2::padding_for_room(room, id3v2::kHeaderSize));
 
     // Always the upper-case name, whatever the old chunk was called.
-    Bytes appended = rendered.empty() ? Bytes{} : TW_TRY(chunk_bytes(c, "ID3 ", rendered));
+    Bytes appended = rendered.empty() ? Bytes{} : TW_TRY(chunk_bytes(layout, "ID3 ", rendered));
     append(appended, others);
     const bool pad_missing = pad_byte_missing(image, found);
     for (auto it = existing.rbegin(); it != existing.rend(); ++it)
         TW_CHECK(image.splice(it->offset, occupied_length(image, *it), {}));
     if (!appended.empty()) TW_CHECK(append_chunks(image, pad_missing, std::move(appended)));
-    return set_container_size(image, c);
+    return set_container_size(image, layout);
 }
 
 }  // namespace tw

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "containers/container.h"
 #include "core/result.h"
 #include "disk/file_image.h"
 #include "generic/generic_tag.h"
 #include "tags/id3v2/frame.h"
 
 namespace tw {
+
+struct ChunkLayout;
 
 // The tags that live in chunks of WAV and AIFF files. Each writer renders and
 // checks its tag before it changes the image, and sets the container's size.
@@ -23,7 +24,6 @@ Result<void> write_aiff_text_generic(FileImage& image, const GenericTag& tag);
 // chunks (other taggers leave "ID3 " and "id3 " side by side) are moved, as
 // they are, behind the new one; then even a tag without frames is written,
 // or the next reader would see an older tag in its place.
-// `c` is WAV or AIFF.
-Result<void> write_id3v2_chunk(FileImage& image, Container c, const id3v2::Tag& tag);
+Result<void> write_id3v2_chunk(FileImage& image, const ChunkLayout& layout, const id3v2::Tag& tag);
 
 }  // namespace tw

@@ -128,7 +128,7 @@ TagFormat tag_edited(const RoadRow& row) {
         case Road::mpeg_id3v2: return TagFormat::id3v2;
         case Road::mp4_items: return TagFormat::mp4_ilst;
         case Road::vorbis_comments: return TagFormat::vorbis_comments;
-        case Road::generic: return primary_tag_format(*row.container);
+        case Road::generic: return row.container->primary_format;
     }
     return TagFormat::id3v2;
 }

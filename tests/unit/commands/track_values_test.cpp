@@ -4,6 +4,11 @@
 
 #include "commands/track_values.h"
 #include "commands/value_fields.h"
+#include "containers/ape_family/ape_family_rows.h"
+#include "containers/flac/flac_row.h"
+#include "containers/mpeg/mpeg_row.h"
+#include "containers/ogg/ogg_rows.h"
+#include "containers/riff/riff_rows.h"
 #include "generic/ape_mapping.h"
 #include "generic/id3v2_mapping.h"
 #include "generic/mp4_mapping.h"
@@ -128,35 +133,35 @@ TEST(TrackValues, CommentsApeInfoAndId3v1ByName) {
     struct Case {
         const char* name;
         GenericTag tag;
-        Container container;
+        const ContainerRow* container;
         TrackValues want;
     };
     const std::vector<Case> cases = {
         {"FLAC comments, names in any letter case",
-         comments({{"rating", "204"}, {"Bpm", "97.99"}, {"genre", "Jazz"}, {"Tags", "Vinyl"}}), Container::flac,
+         comments({{"rating", "204"}, {"Bpm", "97.99"}, {"genre", "Jazz"}, {"Tags", "Vinyl"}}), &kFlacRow,
          values(StarRating{4, 204}, "Vinyl", 98, "Jazz")},
-        {"FLAC reads TAGS first", vorbis_to_generic(both), Container::flac, values({}, "plain", {}, {})},
-        {"Speex reads the iTunes name it writes first", vorbis_to_generic(both), Container::speex,
+        {"FLAC reads TAGS first", vorbis_to_generic(both), &kFlacRow, values({}, "plain", {}, {})},
+        {"Speex reads the iTunes name it writes first", vorbis_to_generic(both), &kSpeexRow,
          values({}, "itunes", {}, {})},
-        {"several TAGS fields make one list", comments({{"TAGS", "a"}, {"TAGS", "b"}}), Container::vorbis,
+        {"several TAGS fields make one list", comments({{"TAGS", "a"}, {"TAGS", "b"}}), &kVorbisRow,
          values({}, "a; b", {}, {})},
         {"APE items as set-rating and set-bpm write them",
          tag_of(TagFormat::ape, {{std::string("----:com.apple.iTunes:RATING"), TextValue{"153"}},
                                  {std::string("bpm"), TextValue{"60"}},
                                  {NamedKey::genre, TextValue{"Chamber"}}}),
-         Container::wavpack, values(StarRating{3, 153}, {}, 60, "Chamber")},
+         &kWavPackRow, values(StarRating{3, 153}, {}, 60, "Chamber")},
         {"APE items as another tagger writes them, a read-only one among them",
-         ape_to_generic(ape_text_tag({{"BPM", "97.99"}, {"GENRE", "Dub", true}, {"Tags", "x"}})).value(),
-         Container::ape, values({}, "x", 98, "Dub")},
+         ape_to_generic(ape_text_tag({{"BPM", "97.99"}, {"GENRE", "Dub", true}, {"Tags", "x"}})).value(), &kApeRow,
+         values({}, "x", 98, "Dub")},
         {"RIFF INFO",
          tag_of(TagFormat::riff_info, {{NamedKey::rating, TextValue{"51"}}, {NamedKey::genre, TextValue{"Dub"}}}),
-         Container::wav, values(StarRating{1, 51}, {}, {}, "Dub")},
-        {"an ID3v1 genre byte with a name", tag_of(TagFormat::id3v1, {{NamedKey::genre, TextValue{"Rock"}}}),
-         Container::mpeg, values({}, {}, {}, "Rock")},
-        {"an ID3v1 genre byte without one", tag_of(TagFormat::id3v1, {{NamedKey::genre, TextValue{"200"}}}),
-         Container::mpeg, values({}, {}, {}, {})},
+         &kWavRow, values(StarRating{1, 51}, {}, {}, "Dub")},
+        {"an ID3v1 genre byte with a name", tag_of(TagFormat::id3v1, {{NamedKey::genre, TextValue{"Rock"}}}), &kMpegRow,
+         values({}, {}, {}, "Rock")},
+        {"an ID3v1 genre byte without one", tag_of(TagFormat::id3v1, {{NamedKey::genre, TextValue{"200"}}}), &kMpegRow,
+         values({}, {}, {}, {})},
     };
-    for (const auto& c : cases) EXPECT_EQ(named_field_values(c.tag, c.container), c.want) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(named_field_values(c.tag, *c.container), c.want) << c.name;
 }
 
 TEST(TrackValues, TheContainersOwnTagFirstThenTheOthersInFileOrder) {
@@ -170,12 +175,12 @@ TEST(TrackValues, TheContainersOwnTagFirstThenTheOthersInFileOrder) {
         {tag_of(TagFormat::ape, {{std::string("BPM"), TextValue{"60"}}, {NamedKey::genre, TextValue{"Dub"}}}),
          tag_of(TagFormat::id3v2, {{NamedKey::genre, TextValue{"Jazz"}}}),
          tag_of(TagFormat::id3v1, {{NamedKey::genre, TextValue{"Rock"}}})}};
-    EXPECT_EQ(file_values(mpeg, Container::mpeg, CORVID_POPM_OWNER), values({}, {}, 60, "Jazz"));
+    EXPECT_EQ(file_values(mpeg, kMpegRow, CORVID_POPM_OWNER), values({}, {}, 60, "Jazz"));
     const TaggedFile wav{
         TagFormat::id3v2,
         {tag_of(TagFormat::riff_info, {{NamedKey::rating, TextValue{"51"}}, {NamedKey::genre, TextValue{"Dub"}}}),
          tag_of(TagFormat::id3v2, {{NamedKey::integer_bpm, TextValue{"128"}}})}};
-    EXPECT_EQ(file_values(wav, Container::wav, CORVID_POPM_OWNER), values(StarRating{1, 51}, {}, 128, "Dub"));
+    EXPECT_EQ(file_values(wav, kWavRow, CORVID_POPM_OWNER), values(StarRating{1, 51}, {}, 128, "Dub"));
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 // since the road table, the content check and the saves all come from them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
 #include "containers/content_check.h"
+#include "containers/flac/flac_row.h"
+#include "containers/mp4/mp4_row.h"
+#include "containers/mpeg/mpeg_row.h"
 #include "containers/registry.h"
+#include "containers/riff/riff_rows.h"
 #include "core/byte_source.h"
 #include "core/text.h"
 
@@ -33,7 +38,9 @@ TEST(Registry, EachRowHasWhatItsFormatsAndRoadsNeed) {
                 EXPECT_TRUE(row->read_comments) << extension.name;
             }
             if (extension.generic_read == GenericRead::as_other) {
-                EXPECT_NE(extension.other, row->id) << extension.name;
+                const auto rows = container_rows();
+                EXPECT_NE(extension.other, row) << extension.name;
+                EXPECT_NE(std::find(rows.begin(), rows.end(), extension.other), rows.end()) << extension.name;
             }
         }
     }
@@ -43,22 +50,22 @@ TEST(Registry, EachRowHasWhatItsFormatsAndRoadsNeed) {
 // it always had: MP4's "ftyp" behind another format's signature loses to it,
 // and wins over Musepack's.
 TEST(Registry, ASignatureTriedLastLosesToOneAtTheStart) {
-    const std::vector<std::pair<std::string, Container>> cases = {
-        {std::string("RIFFftypWAVE", 12), Container::wav},
-        {std::string("FORMftypAIFF", 12), Container::aiff},
-        {std::string("fLaCftyp", 8), Container::flac},
-        {std::string("\xFF\xFB\0\0ftyp", 8), Container::mpeg},
+    const std::vector<std::pair<std::string, const ContainerRow*>> cases = {
+        {std::string("RIFFftypWAVE", 12), &kWavRow},
+        {std::string("FORMftypAIFF", 12), &kAiffRow},
+        {std::string("fLaCftyp", 8), &kFlacRow},
+        {std::string("\xFF\xFB\0\0ftyp", 8), &kMpegRow},
         {std::string("MP+\x07"
                      "ftyp",
                      8),
-         Container::mp4},
-        {std::string("MPCKftyp", 8), Container::mp4},
+         &kMp4Row},
+        {std::string("MPCKftyp", 8), &kMp4Row},
     };
     for (const auto& [start, want] : cases) {
         const Bytes bytes = to_bytes(start);
         auto got = detect_container(MemorySource(bytes));
         ASSERT_TRUE(got) << start;
-        EXPECT_EQ(*got, want) << start;
+        EXPECT_EQ((*got)->name, want->name) << start;
     }
 }
 

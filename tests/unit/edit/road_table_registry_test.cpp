@@ -15,13 +15,12 @@ namespace tw {
 namespace {
 
 TEST(Registry, EachContainerHasOneRowAndEachExtensionOneContainer) {
-    std::set<Container> ids;
+    std::set<const ContainerRow*> listed;
     std::set<std::string> names;
     std::set<std::string> extensions;
     for (const ContainerRow* row : container_rows()) {
-        EXPECT_TRUE(ids.insert(row->id).second) << row->name << " has two rows";
+        EXPECT_TRUE(listed.insert(row).second) << row->name << " is listed twice";
         EXPECT_TRUE(names.insert(ascii_lowercase(row->name)).second) << row->name;
-        EXPECT_EQ(&container_row(row->id), row) << row->name;
         for (const Extension& extension : row->extensions) {
             EXPECT_EQ(ascii_lowercase(extension.name), extension.name) << row->name;
             EXPECT_TRUE(extensions.insert(std::string(extension.name)).second) << extension.name << " is listed twice";
@@ -46,9 +45,8 @@ TEST(Registry, TheRoadTableListsTheExtensionsInTheirPrintedOrder) {
     };
     std::string listed;
     for (const RoadRow& row : road_table()) {
-        listed += std::string(row.extension) + ":" +
-                  (row.container ? ascii_lowercase(container_name(*row.container)) : "-") + ":" +
-                  road(row.preferred_road) + " ";
+        listed += std::string(row.extension) + ":" + (row.container ? ascii_lowercase(row.container->name) : "-") +
+                  ":" + road(row.preferred_road) + " ";
     }
     EXPECT_EQ(listed,
               "mp3:mpeg:mpeg mp1:mpeg:generic mp2:mpeg:generic m4a:mp4:mp4 mp4:mp4:mp4 aac:aac:mp4 alac:-:mp4 "

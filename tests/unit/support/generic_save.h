@@ -21,7 +21,7 @@ namespace tw::testing {
 
 // The row of the container that the content of `file` shows.
 inline Result<const ContainerRow*> detected_row(const ByteSource& file) {
-    return &container_row(TW_TRY(detect_container(file)));
+    return detect_container(file);
 }
 
 // The image of `source` saved with `edit` (a callable taking the TaggedFile

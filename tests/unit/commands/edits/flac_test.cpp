@@ -4,6 +4,7 @@
 
 #include "commands/commands.h"
 #include "containers/flac/flac_file.h"
+#include "containers/flac/flac_row.h"
 #include "core/base64.h"
 #include "disk/rewrite_patch.h"
 #include "disk/rewrite_plan.h"
@@ -70,8 +71,8 @@ TEST(FlacComments, OnlyTheFirstCommentBlockIsEditedAndALaterOneStaysByteForByte)
         EXPECT_EQ(read->comments, (VorbisComments{"enc", {{"ARTIST", "a"}, {"GENRE", "Jazz"}}, {pic}})) << c.name;
 
         // Both roads edit the first block only.
-        for (const RoadRow& row : {RoadRow{"flac", Road::vorbis_comments, Container::flac},
-                                   RoadRow{"flac", Road::generic, Container::flac}}) {
+        for (const RoadRow& row :
+             {RoadRow{"flac", Road::vorbis_comments, &kFlacRow}, RoadRow{"flac", Road::generic, &kFlacRow}}) {
             const bool comment_road = row.preferred_road == Road::vorbis_comments;
             auto image = plan_edit(src, row, comment_road ? rating_edit(2) : genre_edit(c.genre));
             ASSERT_TRUE(image) << c.name << ": " << image.error().render();
@@ -105,7 +106,7 @@ TEST(FlacGenericSave, AnEmptyLeadingId3v2TagGoesAndOneWithFramesIsRefused) {
     const Bytes id3_with_frame =
         B("ID3") + Bytes{4, 0, 0, 0, 0, 0, 20} + B("TIT2") + Bytes{0, 0, 0, 2, 0, 0, 3, 'x'} + Bytes(8, 0);
     const std::vector<Block> blocks = {blk(SI, 34), {VC, comment_body("enc", {"GENRE=Jazz"})}, blk(PAD, 64)};
-    const RoadRow generic_flac{"", Road::generic, Container::flac};
+    const RoadRow generic_flac{"", Road::generic, &kFlacRow};
     {
         MemorySource src(empty_id3 + flac_stream(blocks));
         auto image = plan_edit(src, generic_flac, genre_edit("Rock"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/commands.h"
+#include "containers/mp4/mp4_row.h"
 #include "edit/road_table.h"
 #include "generic/mp4_mapping.h"
 #include "support/mp4_items.h"
@@ -22,7 +23,7 @@ TEST(Mp4Mapping, GenericEditsKeepCarriedItemsInPlace) {
     mp4::ItemList read = kRead;
     read.items.push_back(one_byte_tempo);
     TaggedFile file{TagFormat::mp4_ilst, {mp4_to_generic(read)}};
-    bpm_edit(90).generic(file, RoadRow{"m4a", Road::generic, Container::mp4});
+    bpm_edit(90).generic(file, RoadRow{"m4a", Road::generic, &kMp4Row});
     ASSERT_EQ(file.tags.size(), 1u);
     EXPECT_EQ(generic_to_mp4(file.tags[0]).items,
               (std::vector<Item>{kTitle, kArtists, kMood, kColonMean, kComposer, kCover, kKeywords, kRate, kOdd,

@@ -5,6 +5,7 @@
 #include "commands/commands.h"
 #include "containers/end_tags/end_tags.h"
 #include "containers/mpeg/mpeg_file.h"
+#include "containers/mpeg/mpeg_row.h"
 #include "edit/plan_edit.h"
 #include "support/ape_bytes.h"
 #include "support/id3v1_bytes.h"
@@ -33,12 +34,12 @@ Bytes id3v1_record(std::string_view title, std::uint8_t genre) {
     return testing::id3v1_record({{id3v1_at::title, title}}, genre);
 }
 
-const RoadRow kGenericMpeg{"mp1", Road::generic, Container::mpeg};
+const RoadRow kGenericMpeg{"mp1", Road::generic, &kMpegRow};
 
 // An MPEG file's APE tag keeps showing what the edited ID3v2 tag holds where
 // it held the field; an APE tag without the field is kept byte for byte.
 TEST(GenericSave, AnApeTagBesideTheId3v2TagIsKeptInStep) {
-    const RoadRow mp3{"mp3", Road::mpeg_id3v2, Container::mpeg};
+    const RoadRow mp3{"mp3", Road::mpeg_id3v2, &kMpegRow};
     const Bytes with_bpm = ape_tag(
         {ApeItem{"BPM", ApeItem::Kind::text, false, B("88")}, ApeItem{"Title", ApeItem::Kind::text, false, B("T")}});
     const Bytes without = ape_tag({ApeItem{"Title", ApeItem::Kind::text, false, B("T")}});

@@ -4,6 +4,7 @@
 
 #include "containers/ape_family/ape_family_rows.h"
 #include "containers/content_check.h"
+#include "containers/mpeg/mpeg_row.h"
 #include "containers/tag_save.h"
 #include "core/byte_writer.h"
 #include "core/messages.h"
@@ -81,45 +82,46 @@ ApeText text_item(std::string_view key, std::string_view value, bool read_only =
     return {key, value, read_only};
 }
 
-Result<TaggedFile> read(Container c, const Bytes& bytes) { return read_ape_family_generic(MemorySource(bytes), c); }
+Result<TaggedFile> read(const ApeFamilyMember* member, const Bytes& bytes) {
+    return read_ape_family_generic(MemorySource(bytes), *member);
+}
 
 Result<Bytes> save(const Bytes& original, const TaggedFile& file) { return testing::save_generic(original, file); }
 
 TEST(ApeFamilyReader, ChecksEachStreamHeader) {
-    using C = Container;
-    const std::vector<std::tuple<Container, Bytes, std::string>> refused = {
-        {C::ape, to_bytes("MAC \xD0\x07"), "Ape: The stream header is cut short"},
-        {C::ape, wavpack(), "Ape: File is not a Monkey's Audio stream"},
-        {C::ape, monkeys({.channels = 0}), "Ape: The stream header describes no audio"},
-        {C::ape, monkeys({.sample_rate = 0}), "Ape: The stream header describes no audio"},
-        {C::ape, monkeys({.bits = 12}), "Ape: The stream header names an unknown sample size"},
-        {C::ape, monkeys({.descriptor_size = 20}), "Ape: The stream descriptor is invalid"},
-        {C::musepack, sv8({packet("RG", Bytes(8, 0)), packet("AP", Bytes(4, 0))}), "Mpc: File has no stream header"},
-        {C::musepack, sv8({stream_header(7)}), "Mpc: The stream header is invalid"},
-        {C::musepack, sv7(0x06), "Mpc: The stream version is not supported"},
-        {C::musepack, to_bytes("MP+\x07"), "Mpc: The stream header is cut short"},
-        {C::musepack, to_bytes("MP+"), "Mpc: The stream header is cut short"},
-        {C::musepack, monkeys(), "Mpc: File is not a Musepack stream"},
-        {C::wavpack, concat({empty_id3v2(), wavpack()}), "WavPack: File is not a WavPack stream"},
-        {C::wavpack, wavpack(0x300), "WavPack: The stream version is not supported"},
-        {C::wavpack, wavpack(0x410, 200), "WavPack: The first block is invalid"},
+    const std::vector<std::tuple<const ApeFamilyMember*, Bytes, std::string>> refused = {
+        {&kMonkeysAudio, to_bytes("MAC \xD0\x07"), "Ape: The stream header is cut short"},
+        {&kMonkeysAudio, wavpack(), "Ape: File is not a Monkey's Audio stream"},
+        {&kMonkeysAudio, monkeys({.channels = 0}), "Ape: The stream header describes no audio"},
+        {&kMonkeysAudio, monkeys({.sample_rate = 0}), "Ape: The stream header describes no audio"},
+        {&kMonkeysAudio, monkeys({.bits = 12}), "Ape: The stream header names an unknown sample size"},
+        {&kMonkeysAudio, monkeys({.descriptor_size = 20}), "Ape: The stream descriptor is invalid"},
+        {&kMusepack, sv8({packet("RG", Bytes(8, 0)), packet("AP", Bytes(4, 0))}), "Mpc: File has no stream header"},
+        {&kMusepack, sv8({stream_header(7)}), "Mpc: The stream header is invalid"},
+        {&kMusepack, sv7(0x06), "Mpc: The stream version is not supported"},
+        {&kMusepack, to_bytes("MP+\x07"), "Mpc: The stream header is cut short"},
+        {&kMusepack, to_bytes("MP+"), "Mpc: The stream header is cut short"},
+        {&kMusepack, monkeys(), "Mpc: File is not a Musepack stream"},
+        {&kWavPack, concat({empty_id3v2(), wavpack()}), "WavPack: File is not a WavPack stream"},
+        {&kWavPack, wavpack(0x300), "WavPack: The stream version is not supported"},
+        {&kWavPack, wavpack(0x410, 200), "WavPack: The first block is invalid"},
     };
     for (const auto& [c, bytes, message] : refused) {
         auto got = read(c, bytes);
         ASSERT_FALSE(got) << message;
         EXPECT_EQ(got.error().message, message);
     }
-    const std::vector<std::pair<Container, Bytes>> accepted = {
-        {C::ape, monkeys()},
-        {C::ape, old_monkeys()},
-        {C::musepack, sv8({packet("RG", Bytes(8, 0)), stream_header(8), packet("AP", Bytes(4, 0))})},
-        {C::musepack, sv7()},
-        {C::musepack, concat({id3v2_with_a_frame(), sv8({stream_header(8)})})},
-        {C::wavpack, wavpack()},
+    const std::vector<std::pair<const ApeFamilyMember*, Bytes>> accepted = {
+        {&kMonkeysAudio, monkeys()},
+        {&kMonkeysAudio, old_monkeys()},
+        {&kMusepack, sv8({packet("RG", Bytes(8, 0)), stream_header(8), packet("AP", Bytes(4, 0))})},
+        {&kMusepack, sv7()},
+        {&kMusepack, concat({id3v2_with_a_frame(), sv8({stream_header(8)})})},
+        {&kWavPack, wavpack()},
     };
     for (const auto& [c, bytes] : accepted) {
         auto got = read(c, bytes);
-        EXPECT_TRUE(got) << container_name(c) << ": " << got.error().message;
+        EXPECT_TRUE(got) << c->row->name << ": " << got.error().message;
     }
 }
 
@@ -128,7 +130,7 @@ TEST(ApeFamilySave, TheApeTagGoesAheadOfTheRecordAndKeepsReadOnlyItems) {
         concat({wavpack(),
                 ape_text_tag({text_item("Title", "T"), text_item("Source", "CD", true), text_item("Genre", "Jazz")}),
                 id3v1_record()});
-    TaggedFile file = *read(Container::wavpack, original);
+    TaggedFile file = *read(&kWavPack, original);
     ASSERT_EQ(file.tags.size(), 2u);
     GenericTag& tag = editable_tag(file);
     ASSERT_EQ(tag.format(), TagFormat::ape);
@@ -145,12 +147,12 @@ TEST(ApeFamilySave, TheApeTagGoesAheadOfTheRecordAndKeepsReadOnlyItems) {
 }
 
 TEST(ApeFamilySave, AFileWithoutTagsGetsAnApeTagAtTheEnd) {
-    for (Container c : {Container::musepack, Container::ape}) {
+    for (const ApeFamilyMember* c : {&kMusepack, &kMonkeysAudio}) {
         // The ID3v2 tag before a Musepack stream stays where it is.
-        Bytes original = c == Container::musepack ? concat({id3v2_with_a_frame(), sv7()}) : monkeys();
+        Bytes original = c == &kMusepack ? concat({id3v2_with_a_frame(), sv7()}) : monkeys();
         TaggedFile file = *read(c, original);
         GenericTag& tag = editable_tag(file);
-        ASSERT_EQ(tag.format(), TagFormat::ape) << container_name(c);
+        ASSERT_EQ(tag.format(), TagFormat::ape) << c->row->name;
         tag.add_text(NamedKey::genre, "Rock");
         EXPECT_EQ(*save(original, file), concat({original, ape_text_tag({text_item("Genre", "Rock")})}));
     }
@@ -159,13 +161,13 @@ TEST(ApeFamilySave, AFileWithoutTagsGetsAnApeTagAtTheEnd) {
 TEST(ApeFamilySave, AMonkeysAudioFileLosesAnEmptyId3v2TagButCannotKeepFrames) {
     Bytes tag = ape_text_tag({text_item("Title", "T")});
     Bytes empty = concat({empty_id3v2(), monkeys(), tag});
-    TaggedFile file = *read(Container::ape, empty);
+    TaggedFile file = *read(&kMonkeysAudio, empty);
     ASSERT_EQ(file.tags.size(), 2u);
     EXPECT_EQ(file.tags[0].format(), TagFormat::id3v2);
     EXPECT_EQ(*save(empty, file), concat({monkeys(), tag}));
 
     Bytes with_frames = concat({id3v2_with_a_frame(), monkeys(), tag});
-    TaggedFile refused = *read(Container::ape, with_frames);
+    TaggedFile refused = *read(&kMonkeysAudio, with_frames);
     auto got = save(with_frames, refused);
     ASSERT_FALSE(got);
     EXPECT_EQ(got.error().message, "Attempted to write a tag to a format that does not support it");
@@ -226,7 +228,7 @@ TEST(ApeFamilyReader, ReadsMusepackOfVersionsFourToSixByTheirHeaderWordAndFrames
         {"its uncounted last frame cut short", without_last_bytes(early_musepack({.bodies = {300, 517, 2000}}), 200)},
     };
     for (const auto& [name, bytes] : accepted) {
-        auto got = read(Container::musepack, bytes);
+        auto got = read(&kMusepack, bytes);
         EXPECT_TRUE(got) << name << ": " << got.error().message;
     }
 
@@ -255,26 +257,26 @@ TEST(ApeFamilyReader, ReadsMusepackOfVersionsFourToSixByTheirHeaderWordAndFrames
         {"the last frame running into the tag", concat({without_last_bytes(six, 8), tag}), past_end},
     };
     for (const auto& [name, bytes, message] : refused) {
-        auto got = read(Container::musepack, bytes);
+        auto got = read(&kMusepack, bytes);
         ASSERT_FALSE(got) << name;
         EXPECT_EQ(got.error().message, message) << name;
     }
 }
 
 TEST(ContentCheck, TellsMusepackOfVersionsFourToSixFromAFrameSyncInItsFrames) {
-    const std::vector<std::tuple<std::string, Bytes, std::optional<Container>>> cases = {
-        {"version 5", early_musepack(), Container::musepack},
-        {"version 4 behind an ID3v2 tag", concat({empty_id3v2(), early_musepack({.version = 4})}), Container::musepack},
+    const std::vector<std::tuple<std::string, Bytes, const ContainerRow*>> cases = {
+        {"version 5", early_musepack(), &kMusepackRow},
+        {"version 4 behind an ID3v2 tag", concat({empty_id3v2(), early_musepack({.version = 4})}), &kMusepackRow},
         // A header word whose frames do not fit the file is no Musepack
         // stream: the frame syncs in the bytes after it are then taken.
-        {"frames past the end", without_last_bytes(early_musepack(), 40), Container::mpeg},
-        {"a header word alone", without_last_bytes(early_musepack(), early_musepack().size() - 8), std::nullopt},
+        {"frames past the end", without_last_bytes(early_musepack(), 40), &kMpegRow},
+        {"a header word alone", without_last_bytes(early_musepack(), early_musepack().size() - 8), nullptr},
     };
     for (const auto& [name, bytes, want] : cases) {
         auto got = detect_container(MemorySource(bytes));
         if (want) {
             ASSERT_TRUE(got) << name << ": " << got.error().message;
-            EXPECT_EQ(*got, *want) << name;
+            EXPECT_EQ((*got)->name, want->name) << name;
         } else {
             ASSERT_FALSE(got) << name;
             EXPECT_EQ(got.error().message, kNoFormat) << name;
@@ -328,7 +330,7 @@ TEST(ApeFamilyReader, AMonkeysAudioStreamWithoutFramesIsReadWhenOnlyTagsFollowIt
         {"the header before version 3980", old_empty_monkeys()},
     };
     for (const auto& [name, bytes] : accepted) {
-        auto got = read(Container::ape, bytes);
+        auto got = read(&kMonkeysAudio, bytes);
         EXPECT_TRUE(got) << name << ": " << got.error().message;
     }
 
@@ -346,7 +348,7 @@ TEST(ApeFamilyReader, AMonkeysAudioStreamWithoutFramesIsReadWhenOnlyTagsFollowIt
          concat({without_last_bytes(empty_monkeys({.wav_trailer = 4}), 4), tag}), past_end},
     };
     for (const auto& [name, bytes, message] : refused) {
-        auto got = read(Container::ape, bytes);
+        auto got = read(&kMonkeysAudio, bytes);
         ASSERT_FALSE(got) << name;
         EXPECT_EQ(got.error().message, message) << name;
     }
@@ -356,12 +358,12 @@ TEST(ApeFamilySave, TheTagOfAnEarlyMusepackOrAFramelessMonkeysStreamGoesAfterThe
     const Bytes old_tag = ape_text_tag({text_item("Title", "T"), text_item("Genre", "Jazz")});
     const Bytes new_tag = ape_text_tag({text_item("Title", "T"), text_item("Genre", "Rock")});
     const Bytes genre_only = ape_text_tag({text_item("Genre", "Rock")});
-    const std::vector<std::tuple<Container, Bytes, Bytes>> cases = {
-        {Container::musepack, early_musepack({.version = 4}), concat({early_musepack({.version = 4}), genre_only})},
-        {Container::musepack, concat({early_musepack(), old_tag, id3v1_record()}),
+    const std::vector<std::tuple<const ApeFamilyMember*, Bytes, Bytes>> cases = {
+        {&kMusepack, early_musepack({.version = 4}), concat({early_musepack({.version = 4}), genre_only})},
+        {&kMusepack, concat({early_musepack(), old_tag, id3v1_record()}),
          concat({early_musepack(), new_tag, id3v1_record()})},
-        {Container::ape, empty_monkeys(), concat({empty_monkeys(), genre_only})},
-        {Container::ape, concat({empty_monkeys(), old_tag}), concat({empty_monkeys(), new_tag})},
+        {&kMonkeysAudio, empty_monkeys(), concat({empty_monkeys(), genre_only})},
+        {&kMonkeysAudio, concat({empty_monkeys(), old_tag}), concat({empty_monkeys(), new_tag})},
     };
     for (const auto& [c, original, want] : cases) {
         TaggedFile file = *read(c, original);
@@ -369,8 +371,8 @@ TEST(ApeFamilySave, TheTagOfAnEarlyMusepackOrAFramelessMonkeysStreamGoesAfterThe
         ASSERT_EQ(tag.format(), TagFormat::ape);
         tag.add_text(NamedKey::genre, "Rock");
         auto got = save(original, file);
-        ASSERT_TRUE(got) << container_name(c) << ": " << got.error().message;
-        EXPECT_EQ(*got, want) << container_name(c);
+        ASSERT_TRUE(got) << c->row->name << ": " << got.error().message;
+        EXPECT_EQ(*got, want) << c->row->name;
     }
 }
 

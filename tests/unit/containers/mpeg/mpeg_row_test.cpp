@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "containers/mpeg/mpeg_file.h"
+#include "containers/mpeg/mpeg_row.h"
 #include "disk/file_image.h"
 #include "support/ape_bytes.h"
 #include "support/generic_save.h"

@@ -22,17 +22,17 @@ TEST(OggReader, EachCodecsReaderRefusesTheOthers) {
         stream(with_audio({{{{speex_header()}}, 0, kBeginningOfStream}, {{{comment_body("v", {"A=1"})}}}}, 1));
     struct Case {
         const Bytes& file;
-        Container reader;
+        const OggCodec& reader;
         const char* error;
     };
     const std::vector<Case> cases = {
-        {vorbis, Container::vorbis, nullptr},
-        {opus, Container::opus, nullptr},
-        {speex, Container::speex, nullptr},
-        {opus, Container::vorbis, "Vorbis: File missing magic signature"},
-        {speex, Container::vorbis, "Vorbis: File missing magic signature"},
-        {vorbis, Container::opus, "Opus: File missing magic signature"},
-        {vorbis, Container::speex, "Speex: File missing magic signature"},
+        {vorbis, kVorbisCodec, nullptr},
+        {opus, kOpusCodec, nullptr},
+        {speex, kSpeexCodec, nullptr},
+        {opus, kVorbisCodec, "Vorbis: File missing magic signature"},
+        {speex, kVorbisCodec, "Vorbis: File missing magic signature"},
+        {vorbis, kOpusCodec, "Opus: File missing magic signature"},
+        {vorbis, kSpeexCodec, "Speex: File missing magic signature"},
     };
     for (const auto& c : cases) {
         MemorySource src(c.file);
@@ -50,7 +50,7 @@ TEST(OggReader, EachCodecsReaderRefusesTheOthers) {
         }
     }
     MemorySource one_packet(stream({{{{opus_head()}}, 0, kBeginningOfStream | kEndOfStream}}));
-    EXPECT_EQ(read_ogg_file(one_packet, Container::opus).error().message, kExpectedMetadataPacket);
+    EXPECT_EQ(read_ogg_file(one_packet, kOpusCodec).error().message, kExpectedMetadataPacket);
 }
 
 }  // namespace

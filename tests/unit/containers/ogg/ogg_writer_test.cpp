@@ -14,6 +14,7 @@
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
 #include "core/messages.h"
+#include "core/text.h"
 #include "disk/file_image.h"
 #include "disk/rewrite_patch.h"
 #include "disk/rewrite_plan.h"
@@ -33,10 +34,10 @@ struct Written {
     bool audio_kept;  // the pages after the headers are one kept range of the old file
     bool patched;     // every kept range where it was, nothing derived: the save patches the headers
 };
-Result<Written> write(const Bytes& file, const VorbisComments& block, Container codec) {
+Result<Written> write(const Bytes& file, const VorbisComments& block, const OggCodec* codec) {
     MemorySource src(file);
     FileImage image(src);
-    TW_CHECK(write_ogg_comments(image, block, codec));
+    TW_CHECK(write_ogg_comments(image, block, *codec));
     const auto& last = image.pieces().back();
     return Written{read_all(image),
                    last.kind == FileImage::Piece::Kind::kept && last.offset + last.length == file.size(),
@@ -49,7 +50,7 @@ TEST(OggWriter, CommentAndSetupSharingAPageAreSplitAndLaterPagesRenumbered) {
         {{{vorbis_comment("Xiph vendor", {"TITLE=t", "rating=1"})}, {vorbis_setup()}}}};
     const Bytes before = stream(with_audio(headers, 4));
     VorbisComments block{"ignored", {{"TITLE", "t"}, {"RATING", "102"}}, {}};
-    auto written = write(before, block, Container::vorbis);
+    auto written = write(before, block, &kVorbisCodec);
     ASSERT_TRUE(written) << written.error().render();
     EXPECT_FALSE(written->audio_kept);
 
@@ -74,36 +75,34 @@ TEST(OggWriter, CommentAndSetupSharingAPageAreSplitAndLaterPagesRenumbered) {
 
     // Written again with the same fields, nothing changes any more, and the
     // audio pages stay where they are.
-    auto again = write(written->file, block, Container::vorbis);
+    auto again = write(written->file, block, &kVorbisCodec);
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->audio_kept);
     EXPECT_EQ(again->file, written->file);
 }
 
 // The comment packet (signature, body, Vorbis framing bit) with vendor "v".
-Bytes comment_packet(Container codec, const std::vector<std::string>& fields) {
-    switch (codec) {
-        case Container::vorbis: return vorbis_comment("v", fields);
-        case Container::opus: return opus_tags("v", fields);
-        default: return comment_body("v", fields);
-    }
+Bytes comment_packet(const OggCodec* codec, const std::vector<std::string>& fields) {
+    if (codec == &kVorbisCodec) return vorbis_comment("v", fields);
+    if (codec == &kOpusCodec) return opus_tags("v", fields);
+    return comment_body("v", fields);
 }
 // Header pages with each packet on its own, as this writer lays them out,
 // unless the Vorbis comment and setup share a page; then `audio` pages.
-Bytes headers_then_audio(Container codec, const Bytes& comment, std::size_t audio, bool shared_page = false) {
+Bytes headers_then_audio(const OggCodec* codec, const Bytes& comment, std::size_t audio, bool shared_page = false) {
     std::vector<PageLayout> pages;
-    switch (codec) {
-        case Container::vorbis:
-            pages = {{{{vorbis_id()}}, 0, kBeginningOfStream}};
-            if (shared_page) {
-                pages.push_back({{{comment}, {vorbis_setup()}}});
-            } else {
-                pages.push_back({{{comment}}});
-                pages.push_back({{{vorbis_setup()}}});
-            }
-            break;
-        case Container::opus: pages = {{{{opus_head()}}, 0, kBeginningOfStream}, {{{comment}}}}; break;
-        default: pages = {{{{speex_header()}}, 0, kBeginningOfStream}, {{{comment}}}}; break;
+    if (codec == &kVorbisCodec) {
+        pages = {{{{vorbis_id()}}, 0, kBeginningOfStream}};
+        if (shared_page) {
+            pages.push_back({{{comment}, {vorbis_setup()}}});
+        } else {
+            pages.push_back({{{comment}}});
+            pages.push_back({{{vorbis_setup()}}});
+        }
+    } else if (codec == &kOpusCodec) {
+        pages = {{{{opus_head()}}, 0, kBeginningOfStream}, {{{comment}}}};
+    } else {
+        pages = {{{{speex_header()}}, 0, kBeginningOfStream}, {{{comment}}}};
     }
     return stream(with_audio(pages, audio));
 }
@@ -115,15 +114,15 @@ TEST(OggWriter, ACommentThatFitsItsRoomRewritesOnlyTheHeaderPages) {
     const VorbisComments to_grown{"", {{"A", "1"}, {"GENRE", "Rock"}}, {}};
     struct Case {
         std::string name;
-        Container codec;
+        const OggCodec* codec;
         Bytes before;
         const VorbisComments& block;
         Bytes packet;  // the comment packet written
         bool fits;
     };
     std::vector<Case> cases;
-    for (Container codec : {Container::vorbis, Container::opus, Container::speex}) {
-        const std::string name = codec == Container::vorbis ? "vorbis" : codec == Container::opus ? "opus" : "speex";
+    for (const OggCodec* codec : kOggCodecs) {
+        const std::string name = ascii_lowercase(codec->row->name);
         auto with_room = [&](const std::vector<std::string>& fields, std::size_t room) {
             return headers_then_audio(codec, comment_packet(codec, fields) + Bytes(room, 0), 2);
         };
@@ -138,13 +137,12 @@ TEST(OggWriter, ACommentThatFitsItsRoomRewritesOnlyTheHeaderPages) {
     }
     // Room enough, paged otherwise than this writer pages: the pages are kept
     // as they are, only the comment's bytes in them change.
-    cases.push_back(
-        {"vorbis: comment and setup share a page", Container::vorbis,
-         headers_then_audio(Container::vorbis, comment_packet(Container::vorbis, base) + Bytes(100, 0), 2, true),
-         to_grown, comment_packet(Container::vorbis, grown) + Bytes(86, 0), true});
+    cases.push_back({"vorbis: comment and setup share a page", &kVorbisCodec,
+                     headers_then_audio(&kVorbisCodec, comment_packet(&kVorbisCodec, base) + Bytes(100, 0), 2, true),
+                     to_grown, comment_packet(&kVorbisCodec, grown) + Bytes(86, 0), true});
     // opusenc leaves 512 zero bytes after the fields.
-    cases.push_back({"opus: an encoder's padding", Container::opus,
-                     headers_then_audio(Container::opus, opus_tags("v", base) + Bytes(512, 0), 2), to_grown,
+    cases.push_back({"opus: an encoder's padding", &kOpusCodec,
+                     headers_then_audio(&kOpusCodec, opus_tags("v", base) + Bytes(512, 0), 2), to_grown,
                      opus_tags("v", grown) + Bytes(498, 0), true});
 
     for (const auto& c : cases) {
@@ -197,7 +195,7 @@ TEST(OggWriter, ACommentPacketLargerThanAPageSpansSeveralAndItsVendorStays) {
         stream(with_audio({{{{opus_head()}}, 0, kBeginningOfStream}, {{{opus_tags("libopus 1.3", {"A=1"})}}}}, 3));
     const std::string big(9000, 'x');
     VorbisComments block{"", {{"A", "1"}, {"LYRICS", big}}, {B("PICTURE")}};
-    auto written = write(before, block, Container::opus);
+    auto written = write(before, block, &kOpusCodec);
     ASSERT_TRUE(written) << written.error().render();
     EXPECT_FALSE(written->audio_kept);
     auto pages = pages_of(written->file);
@@ -226,7 +224,7 @@ TEST(OggWriter, KeepsAudioThatSharedTheLastHeaderPageAndOtherStreamsPages) {
         {{{B("other stream data")}}, 500, kEndOfStream, kOtherSerial},
         {{{pattern(90, 3)}}, 3000, kEndOfStream},
     });
-    auto written = write(before, VorbisComments{"", {{"A", "1"}}, {}}, Container::vorbis);
+    auto written = write(before, VorbisComments{"", {{"A", "1"}}, {}}, &kVorbisCodec);
     ASSERT_TRUE(written) << written.error().render();
 
     std::vector<Bytes> old_packets = packets_of(before), new_packets = packets_of(written->file);
@@ -268,23 +266,23 @@ TEST(OggWriter, AnAudioPageWithABadChecksumStaysExactlyAsWrong) {
     const VorbisComments large{"", {{"A", "1"}, {"LYRICS", std::string(9000, 'x')}}, {}};
     struct Case {
         const char* name;
-        Container codec;
+        const OggCodec* codec;
         Bytes before;  // three audio pages, the middle one damaged
         const VorbisComments& block;
         std::uint32_t shift;  // how far the audio pages' sequence numbers move
         bool patched;
     };
-    auto audio_damaged = [](Container codec, std::size_t room, bool shared_page = false) {
+    auto audio_damaged = [](const OggCodec* codec, std::size_t room, bool shared_page = false) {
         const Bytes file = headers_then_audio(codec, comment_packet(codec, {}) + Bytes(room, 0), 3, shared_page);
         return with_damaged_page(file, pages_of(file).size() - 2);
     };
     const std::vector<Case> cases = {
-        {"vorbis: comment and setup shared a page", Container::vorbis, audio_damaged(Container::vorbis, 0, true), small,
-         1, false},
-        {"vorbis: the comment fits its room", Container::vorbis, audio_damaged(Container::vorbis, 100), small, 0, true},
-        {"opus: the comment moves the audio", Container::opus, audio_damaged(Container::opus, 0), small, 0, false},
-        {"opus: the comment takes a page more", Container::opus, audio_damaged(Container::opus, 0), large, 1, false},
-        {"speex: the comment fits its room", Container::speex, audio_damaged(Container::speex, 100), small, 0, true},
+        {"vorbis: comment and setup shared a page", &kVorbisCodec, audio_damaged(&kVorbisCodec, 0, true), small, 1,
+         false},
+        {"vorbis: the comment fits its room", &kVorbisCodec, audio_damaged(&kVorbisCodec, 100), small, 0, true},
+        {"opus: the comment moves the audio", &kOpusCodec, audio_damaged(&kOpusCodec, 0), small, 0, false},
+        {"opus: the comment takes a page more", &kOpusCodec, audio_damaged(&kOpusCodec, 0), large, 1, false},
+        {"speex: the comment fits its room", &kSpeexCodec, audio_damaged(&kSpeexCodec, 100), small, 0, true},
     };
     for (const auto& c : cases) {
         const auto old_pages = pages_of(c.before);
@@ -329,7 +327,7 @@ TEST(OggWriter, ADamagedPageOfAnotherStreamAmongTheHeadersIsKeptAsItWas) {
         const auto other_at = static_cast<std::ptrdiff_t>(old_pages[0].header.total_length());
         const auto other_end = other_at + static_cast<std::ptrdiff_t>(old_pages[1].header.total_length());
 
-        auto written = write(before, VorbisComments{"", {{"A", "1"}}, {}}, Container::vorbis);
+        auto written = write(before, VorbisComments{"", {{"A", "1"}}, {}}, &kVorbisCodec);
         ASSERT_TRUE(written) << room << ": " << written.error().render();
         EXPECT_EQ(written->patched, room != 0);
         // Right after the identification page, as it was.
@@ -348,32 +346,32 @@ TEST(OggWriter, RefusesBeforeChangingAnything) {
     // Header pages with a bad checksum: whether the comment would fit its
     // room (pages 0 and 2 kept) or not, each header packet is read and
     // written again. The last one shares its page with the start of the audio.
-    const Bytes vorbis_with_room = headers_then_audio(Container::vorbis, vorbis_comment("v", {}) + Bytes(100, 0), 1);
+    const Bytes vorbis_with_room = headers_then_audio(&kVorbisCodec, vorbis_comment("v", {}) + Bytes(100, 0), 1);
     const Bytes audio_on_setup_page = stream({{{{vorbis_id()}}, 0, kBeginningOfStream},
                                               {{{vorbis_comment("v", {})}, {vorbis_setup()}, {pattern(255, 1), false}}},
                                               {{{pattern(20, 2)}}, 2000, kEndOfStream}});
     struct Case {
         const char* name;
         Bytes file;
-        Container codec;
+        const OggCodec* codec;
         const char* error;
     };
     const std::vector<Case> cases = {
-        {"comment signature", opus_without_signature, Container::opus, kCommentSignatureMissing},
-        {"one packet", opus_head_only, Container::opus, kExpectedMetadataPacket},
-        {"no setup packet", vorbis_without_setup, Container::vorbis, kExpectedMetadataPacket},
-        {"not a page", B("fLaC") + Bytes(60, 0), Container::opus, kMissingPageMagic},
-        {"identification page checksum", with_damaged_page(vorbis_with_room, 0), Container::vorbis, kDamagedHeaderPage},
-        {"comment page checksum", with_damaged_page(vorbis_with_room, 1), Container::vorbis, kDamagedHeaderPage},
-        {"setup page checksum", with_damaged_page(vorbis_with_room, 2), Container::vorbis, kDamagedHeaderPage},
-        {"opus comment page checksum", with_damaged_page(headers_then_audio(Container::opus, opus_tags("v", {}), 1), 1),
-         Container::opus, kDamagedHeaderPage},
-        {"audio on the setup page", with_damaged_page(audio_on_setup_page, 1), Container::vorbis, kDamagedHeaderPage},
+        {"comment signature", opus_without_signature, &kOpusCodec, kCommentSignatureMissing},
+        {"one packet", opus_head_only, &kOpusCodec, kExpectedMetadataPacket},
+        {"no setup packet", vorbis_without_setup, &kVorbisCodec, kExpectedMetadataPacket},
+        {"not a page", B("fLaC") + Bytes(60, 0), &kOpusCodec, kMissingPageMagic},
+        {"identification page checksum", with_damaged_page(vorbis_with_room, 0), &kVorbisCodec, kDamagedHeaderPage},
+        {"comment page checksum", with_damaged_page(vorbis_with_room, 1), &kVorbisCodec, kDamagedHeaderPage},
+        {"setup page checksum", with_damaged_page(vorbis_with_room, 2), &kVorbisCodec, kDamagedHeaderPage},
+        {"opus comment page checksum", with_damaged_page(headers_then_audio(&kOpusCodec, opus_tags("v", {}), 1), 1),
+         &kOpusCodec, kDamagedHeaderPage},
+        {"audio on the setup page", with_damaged_page(audio_on_setup_page, 1), &kVorbisCodec, kDamagedHeaderPage},
     };
     for (const auto& c : cases) {
         MemorySource src(c.file);
         FileImage image(src);
-        auto result = write_ogg_comments(image, VorbisComments{}, c.codec);
+        auto result = write_ogg_comments(image, VorbisComments{}, *c.codec);
         ASSERT_FALSE(result) << c.name;
         EXPECT_EQ(result.error().message, c.error) << c.name;
         EXPECT_TRUE(image.unchanged()) << c.name;
@@ -383,7 +381,7 @@ TEST(OggWriter, RefusesBeforeChangingAnything) {
 TEST(OggWriter, SpeexCommentHasNoSignatureAndAnInvalidVendorIsDropped) {
     const Bytes before =
         stream(with_audio({{{{speex_header()}}, 0, kBeginningOfStream}, {{{comment_body("bad \xff", {"A=1"})}}}}, 2));
-    auto written = write(before, VorbisComments{"", {{"A", "2"}}, {}}, Container::speex);
+    auto written = write(before, VorbisComments{"", {{"A", "2"}}, {}}, &kSpeexCodec);
     ASSERT_TRUE(written);
     EXPECT_TRUE(written->audio_kept);
     // Five bytes shorter without the vendor: they become room.

@@ -23,7 +23,7 @@ TEST(WalkChunks, AVisitorErrorEndsTheWalkAndIsTheResult) {
     const Bytes file = file_ending_in_a_broken_chunk();
     MemorySource src(file);
     std::vector<std::string> visited;
-    auto walked = walk_chunks(src, Container::wav, [&](const ChunkHeader& chunk) -> Result<WalkStep> {
+    auto walked = walk_chunks(src, kWavChunks, [&](const ChunkHeader& chunk) -> Result<WalkStep> {
         visited.push_back(chunk.id);
         if (chunk.id == "abc ") return fail("stop here");
         return WalkStep::next;
@@ -37,7 +37,7 @@ TEST(WalkChunks, AStopIsNotAnErrorAndGivesTheEndOfTheChunkItStoppedAt) {
     const Bytes file = file_ending_in_a_broken_chunk();
     MemorySource src(file);
     std::vector<std::string> visited;
-    auto walked = walk_chunks(src, Container::wav, [&](const ChunkHeader& chunk) -> Result<WalkStep> {
+    auto walked = walk_chunks(src, kWavChunks, [&](const ChunkHeader& chunk) -> Result<WalkStep> {
         visited.push_back(chunk.id);
         return chunk.id == "abc " ? WalkStep::stop : WalkStep::next;
     });
@@ -47,8 +47,7 @@ TEST(WalkChunks, AStopIsNotAnErrorAndGivesTheEndOfTheChunkItStoppedAt) {
     EXPECT_EQ(visited, (std::vector<std::string>{"fmt ", "abc "}));
 
     // Walked to the end, the broken chunk fails the walk.
-    auto whole =
-        walk_chunks(src, Container::wav, [](const ChunkHeader&) -> Result<WalkStep> { return WalkStep::next; });
+    auto whole = walk_chunks(src, kWavChunks, [](const ChunkHeader&) -> Result<WalkStep> { return WalkStep::next; });
     ASSERT_FALSE(whole);
     EXPECT_EQ(whole.error().message, "Wav: The chunk \"junk\" runs past the end of the file");
 }
