@@ -20,9 +20,7 @@
 namespace tw::testing {
 
 // The row of the container that the content of `file` shows.
-inline Result<const ContainerRow*> detected_row(const ByteSource& file) {
-    return detect_container(file);
-}
+inline Result<const ContainerRow*> detected_row(const ByteSource& file) { return detect_container(file); }
 
 // The image of `source` saved with `edit` (a callable taking the TaggedFile
 // read) applied to its tags. The image reads through to `source`.
