@@ -275,6 +275,32 @@ class PickerTest(unittest.TestCase):
                     self.assertFalse(os.path.exists(missing))
                     self.assertTrue(os.path.isfile(a_file))
 
+    def test_confirm_takes_the_name_as_it_was_when_return_went_down(self):
+        # Return in the location field presses the confirm button, which
+        # answers only when a key comes up or a moment later. A fast typist's
+        # next key lands in between: it must not change what Return
+        # confirmed, here a name that is no folder, so nothing is taken.
+        existing = os.path.join(self.root, "Existing")
+        os.makedirs(os.path.join(self.root, "x"))
+        for typed, key_in_between in (
+                # Closes the field, which left the folder shown as the answer.
+                (os.path.join(self.root, "x", "brandnew"), "Escape"),
+                # Leaves "Existing/" in the field, an existing folder.
+                (os.path.join(existing, "y"), "BackSpace")):
+            with self.subTest(key_in_between=key_in_between):
+                os.makedirs(existing, exist_ok=True)
+                run = self.start()
+                run.focus_dialog()
+                run.xdotool("key", "ctrl+l")
+                run.xdotool("type", "--delay", "20", typed)
+                run.xdotool("keydown", "Return")
+                run.xdotool("key", key_in_between)
+                run.xdotool("keyup", "Return")
+                # The dialog is still open: close the field (and its list of
+                # completions, if shown), then cancel.
+                run.xdotool("key", "Escape", "Escape", "Escape")
+                self.assert_record(run.finish(), 2, {"status": "cancelled"})
+
     def test_folder_whose_name_is_not_utf8(self):
         # Its path has no JSON form: the encoding failure, on standard error
         # alone. The dialog shows the name with a replacement character;
