@@ -145,6 +145,12 @@ class PickerRun:
         self.xdotool("type", "--delay", "20", path)
         self.xdotool("key", "Return")
 
+    def cancel_from_location(self):
+        """Cancels from the open location field: one Escape closes the
+        field's list of completions when it is shown, one the field, one the
+        dialog. A key left over once the dialog is gone reaches no window."""
+        self.xdotool("key", "Escape", "Escape", "Escape")
+
     def dialog_window(self):
         return self.xdotool("search", "--onlyvisible", "--name", f"^{TITLE}$").split()[0]
 
@@ -266,9 +272,7 @@ class PickerTest(unittest.TestCase):
                     run.focus_dialog()
                     run.type_location(typed)
                     if then == "Escape":
-                        # The first Escape may only close the location
-                        # field's completion list.
-                        run.xdotool("key", "Escape", "Escape")
+                        run.cancel_from_location()
                     else:
                         run.retype_location(then)
                     self.assert_record(run.finish(), expected_status, expected)
@@ -296,9 +300,8 @@ class PickerTest(unittest.TestCase):
                 run.xdotool("keydown", "Return")
                 run.xdotool("key", key_in_between)
                 run.xdotool("keyup", "Return")
-                # The dialog is still open: close the field (and its list of
-                # completions, if shown), then cancel.
-                run.xdotool("key", "Escape", "Escape", "Escape")
+                # The dialog is still open.
+                run.cancel_from_location()
                 self.assert_record(run.finish(), 2, {"status": "cancelled"})
 
     def test_folder_whose_name_is_not_utf8(self):
@@ -331,7 +334,7 @@ class PickerTest(unittest.TestCase):
             run = self.start()
             run.focus_dialog()
             run.type_location(os.path.join(music.decode(), "lat"))
-            run.xdotool("key", "Escape", "Escape")
+            run.cancel_from_location()
             result = run.finish()
             if result != failure:
                 self.assert_record(result, 2, {"status": "cancelled"})
