@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <variant>
 
 namespace picker {
@@ -98,15 +99,27 @@ void note_keyboard_confirm(GtkButton*, gpointer data) {
     confirmation->at_keypress = chosen_folder(confirmation->chooser);
 }
 
+// Whether the event being handled is a mouse click or a touch. A keyboard
+// activation answers from its key's release or from its timer, never from
+// one of these; a press it started that ended without an answer (another
+// grab took the keyboard) must not speak for a later click.
+bool handling_pointer_event() {
+    GdkEvent* event = gtk_get_current_event();
+    if (event == nullptr) return false;
+    const GdkEventType type = gdk_event_get_event_type(event);
+    gdk_event_free(event);
+    return type == GDK_BUTTON_PRESS || type == GDK_BUTTON_RELEASE || type == GDK_TOUCH_BEGIN || type == GDK_TOUCH_END;
+}
+
 // Runs first on every response of the dialog. A confirm that does not name
 // an existing folder is stopped here, before gtk_dialog_run sees it: the
 // dialog stays open, like the macOS panel.
 void check_confirmation(GtkDialog* dialog, gint response, gpointer data) {
     if (response != GTK_RESPONSE_ACCEPT) return;
     auto* confirmation = static_cast<Confirmation*>(data);
-    Choice choice =
-        confirmation->at_keypress ? std::move(*confirmation->at_keypress) : chosen_folder(confirmation->chooser);
-    confirmation->at_keypress.reset();
+    std::optional<Choice> at_keypress = std::exchange(confirmation->at_keypress, std::nullopt);
+    if (handling_pointer_event()) at_keypress.reset();
+    Choice choice = at_keypress ? std::move(*at_keypress) : chosen_folder(confirmation->chooser);
     if (auto* confirmed = std::get_if<Confirmed>(&choice)) {
         confirmation->choice = std::move(*confirmed);
         return;
