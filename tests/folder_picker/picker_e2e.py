@@ -15,6 +15,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 PICKER = ""
@@ -298,6 +299,9 @@ class PickerTest(unittest.TestCase):
                 run.xdotool("key", "ctrl+l")
                 run.xdotool("type", "--delay", "20", typed)
                 run.xdotool("keydown", "Return")
+                # Inside the quarter second the button stays pressed for
+                # (earlier keys reached the dialog before the press took).
+                time.sleep(0.2)
                 run.xdotool("key", key_in_between)
                 run.xdotool("keyup", "Return")
                 # The dialog is still open.
