@@ -7,6 +7,7 @@ Usage: picker_e2e.py PATH_TO_PICKER [TEST ...]
 """
 
 import ctypes
+import itertools
 import json
 import os
 import select
@@ -286,22 +287,25 @@ class PickerTest(unittest.TestCase):
         # next key lands in between: it must not change what Return
         # confirmed, here a name that is no folder, so nothing is taken.
         existing = os.path.join(self.root, "Existing")
-        os.makedirs(os.path.join(self.root, "x"))
-        for typed, key_in_between in (
-                # Closes the field, which left the folder shown as the answer.
-                (os.path.join(self.root, "x", "brandnew"), "Escape"),
-                # Leaves "Existing/" in the field, an existing folder.
-                (os.path.join(existing, "y"), "BackSpace")):
-            with self.subTest(key_in_between=key_in_between):
-                os.makedirs(existing, exist_ok=True)
+        os.mkdir(existing)
+        os.mkdir(os.path.join(self.root, "x"))
+        cases = (
+            # Closes the field, which left the folder shown as the answer.
+            (os.path.join(self.root, "x", "brandnew"), "Escape"),
+            # Leaves "Existing/" in the field, an existing folder.
+            (os.path.join(existing, "y"), "BackSpace"))
+        # At once (on a busy machine the dialog then handles both together),
+        # and after a pause inside the quarter second the button stays
+        # pressed for (on a quiet one, keys sent at once arrive before the
+        # press has taken).
+        for (typed, key_in_between), pause in itertools.product(cases, (0, 0.2)):
+            with self.subTest(key_in_between=key_in_between, pause=pause):
                 run = self.start()
                 run.focus_dialog()
                 run.xdotool("key", "ctrl+l")
                 run.xdotool("type", "--delay", "20", typed)
                 run.xdotool("keydown", "Return")
-                # Inside the quarter second the button stays pressed for
-                # (earlier keys reached the dialog before the press took).
-                time.sleep(0.2)
+                time.sleep(pause)
                 run.xdotool("key", key_in_between)
                 run.xdotool("keyup", "Return")
                 # The dialog is still open.
