@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <variant>
 
 namespace picker {
@@ -82,8 +83,33 @@ DialogAnswer answer_for(gint response) {
 // The folder a confirm chose, filled in by check_confirmation.
 struct Confirmation {
     GtkFileChooser* chooser = nullptr;
+    // What the chooser named when the user pressed Return (or otherwise
+    // activated the confirm button from the keyboard), kept for the
+    // response that this press brings.
+    std::optional<Choice> at_keypress;
     std::optional<Confirmed> choice;
 };
+
+// A confirm button activated from the keyboard shows itself pressed and
+// answers only when the key is released or a quarter of a second has
+// passed. Meanwhile the user may go on typing in the location field or close
+// it; the choice is the name as it stood when the key was pressed.
+void note_keyboard_confirm(GtkButton*, gpointer data) {
+    auto* confirmation = static_cast<Confirmation*>(data);
+    confirmation->at_keypress = chosen_folder(confirmation->chooser);
+}
+
+// Whether the event being handled is a mouse click or a touch. A keyboard
+// activation answers from its key's release or from its timer, never from
+// one of these; a press it started that ended without an answer (another
+// grab took the keyboard) must not speak for a later click.
+bool handling_pointer_event() {
+    GdkEvent* event = gtk_get_current_event();
+    if (event == nullptr) return false;
+    const GdkEventType type = gdk_event_get_event_type(event);
+    gdk_event_free(event);
+    return type == GDK_BUTTON_PRESS || type == GDK_BUTTON_RELEASE || type == GDK_TOUCH_BEGIN || type == GDK_TOUCH_END;
+}
 
 // Runs first on every response of the dialog. A confirm that does not name
 // an existing folder is stopped here, before gtk_dialog_run sees it: the
@@ -91,7 +117,9 @@ struct Confirmation {
 void check_confirmation(GtkDialog* dialog, gint response, gpointer data) {
     if (response != GTK_RESPONSE_ACCEPT) return;
     auto* confirmation = static_cast<Confirmation*>(data);
-    Choice choice = chosen_folder(confirmation->chooser);
+    std::optional<Choice> at_keypress = std::exchange(confirmation->at_keypress, std::nullopt);
+    if (handling_pointer_event()) at_keypress.reset();
+    Choice choice = at_keypress ? std::move(*at_keypress) : chosen_folder(confirmation->chooser);
     if (auto* confirmed = std::get_if<Confirmed>(&choice)) {
         confirmation->choice = std::move(*confirmed);
         return;
@@ -147,7 +175,9 @@ public:
         // Our own reference keeps the widget valid if something destroys the
         // window while it runs (gtk_dialog_run then answers NONE).
         g_object_ref(dialog);
-        Confirmation confirmation{chooser, std::nullopt};
+        Confirmation confirmation{chooser, std::nullopt, std::nullopt};
+        g_signal_connect(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT), "activate",
+                         G_CALLBACK(note_keyboard_confirm), &confirmation);
         // Connected before gtk_dialog_run connects its own handler, so this
         // one sees every response first.
         g_signal_connect(dialog, "response", G_CALLBACK(check_confirmation), &confirmation);

@@ -7,6 +7,7 @@ Usage: picker_e2e.py PATH_TO_PICKER [TEST ...]
 """
 
 import ctypes
+import itertools
 import json
 import os
 import select
@@ -15,6 +16,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 PICKER = ""
@@ -145,6 +147,12 @@ class PickerRun:
         self.xdotool("type", "--delay", "20", path)
         self.xdotool("key", "Return")
 
+    def cancel_from_location(self):
+        """Cancels from the open location field: one Escape closes the
+        field's list of completions when it is shown, one the field, one the
+        dialog. A key left over once the dialog is gone reaches no window."""
+        self.xdotool("key", "Escape", "Escape", "Escape")
+
     def dialog_window(self):
         return self.xdotool("search", "--onlyvisible", "--name", f"^{TITLE}$").split()[0]
 
@@ -266,14 +274,43 @@ class PickerTest(unittest.TestCase):
                     run.focus_dialog()
                     run.type_location(typed)
                     if then == "Escape":
-                        # The first Escape may only close the location
-                        # field's completion list.
-                        run.xdotool("key", "Escape", "Escape")
+                        run.cancel_from_location()
                     else:
                         run.retype_location(then)
                     self.assert_record(run.finish(), expected_status, expected)
                     self.assertFalse(os.path.exists(missing))
                     self.assertTrue(os.path.isfile(a_file))
+
+    def test_confirm_takes_the_name_as_it_was_when_return_went_down(self):
+        # Return in the location field presses the confirm button, which
+        # answers only when a key comes up or a moment later. A fast typist's
+        # next key lands in between: it must not change what Return
+        # confirmed, here a name that is no folder, so nothing is taken.
+        existing = os.path.join(self.root, "Existing")
+        os.mkdir(existing)
+        os.mkdir(os.path.join(self.root, "x"))
+        cases = (
+            # Closes the field, which left the folder shown as the answer.
+            (os.path.join(self.root, "x", "brandnew"), "Escape"),
+            # Leaves "Existing/" in the field, an existing folder.
+            (os.path.join(existing, "y"), "BackSpace"))
+        # At once (on a busy machine the dialog then handles both together),
+        # and after a pause inside the quarter second the button stays
+        # pressed for (on a quiet one, keys sent at once arrive before the
+        # press has taken).
+        for (typed, key_in_between), pause in itertools.product(cases, (0, 0.2)):
+            with self.subTest(key_in_between=key_in_between, pause=pause):
+                run = self.start()
+                run.focus_dialog()
+                run.xdotool("key", "ctrl+l")
+                run.xdotool("type", "--delay", "20", typed)
+                run.xdotool("keydown", "Return")
+                time.sleep(pause)
+                run.xdotool("key", key_in_between)
+                run.xdotool("keyup", "Return")
+                # The dialog is still open.
+                run.cancel_from_location()
+                self.assert_record(run.finish(), 2, {"status": "cancelled"})
 
     def test_folder_whose_name_is_not_utf8(self):
         # Its path has no JSON form: the encoding failure, on standard error
@@ -305,7 +342,7 @@ class PickerTest(unittest.TestCase):
             run = self.start()
             run.focus_dialog()
             run.type_location(os.path.join(music.decode(), "lat"))
-            run.xdotool("key", "Escape", "Escape")
+            run.cancel_from_location()
             result = run.finish()
             if result != failure:
                 self.assert_record(result, 2, {"status": "cancelled"})
