@@ -3,6 +3,7 @@
 
 #include "containers/end_tags/end_tags.h"
 #include "support/ape_bytes.h"
+#include "support/ape_items.h"
 #include "tags/ape_tag.h"
 
 namespace tw {
@@ -12,17 +13,6 @@ using namespace tw::testing;
 
 // One MPEG-1 layer III frame header followed by silence.
 Bytes mpeg_audio() { return Bytes{0xFF, 0xFB, 0x90, 0x64} + Bytes(200, 0); }
-
-// An APE tag with a header, laid out by the builders: flags are the read-only
-// bit and the item kind above it.
-Bytes ape_tag(const std::vector<ApeItem>& items) {
-    Bytes body;
-    for (const ApeItem& i : items)
-        body = body + ape_item(static_cast<std::uint32_t>(i.value.size()),
-                               (i.read_only ? 1u : 0u) | (std::uint32_t{static_cast<std::uint8_t>(i.kind)} << 1),
-                               i.key + '\0', to_string(i.value));
-    return ape_tag_bytes(body, static_cast<std::uint32_t>(items.size()), true);
-}
 
 // The "TAG" inside the header of a 131-byte APE tag sits exactly where an
 // ID3v1 record would start.

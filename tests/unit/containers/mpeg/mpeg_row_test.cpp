@@ -6,6 +6,7 @@
 #include "containers/mpeg/mpeg_row.h"
 #include "disk/file_image.h"
 #include "support/ape_bytes.h"
+#include "support/ape_items.h"
 #include "support/generic_save.h"
 #include "support/id3v1_bytes.h"
 #include "support/mpeg_tags.h"
@@ -18,16 +19,6 @@ namespace {
 
 using namespace tw::testing;
 
-// An APE tag with a header, laid out by the builders: flags are the read-only
-// bit and the item kind above it.
-Bytes ape_tag(const std::vector<ApeItem>& items) {
-    Bytes body;
-    for (const ApeItem& i : items)
-        body = body + ape_item(static_cast<std::uint32_t>(i.value.size()),
-                               (i.read_only ? 1u : 0u) | (std::uint32_t{static_cast<std::uint8_t>(i.kind)} << 1),
-                               i.key + '\0', to_string(i.value));
-    return ape_tag_bytes(body, static_cast<std::uint32_t>(items.size()), true);
-}
 Bytes id3v1_record(std::string_view title, std::uint8_t genre) {
     return testing::id3v1_record({{id3v1_at::title, title}}, genre);
 }
