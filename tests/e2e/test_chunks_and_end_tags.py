@@ -2,6 +2,7 @@
 raw AAC, which the MP4 road takes): every command on every fixture, checked
 with independent readers (mutagen, ffprobe, ffmpeg's decoder, chunk lists
 read by hand)."""
+import json
 import os
 import re
 import struct
@@ -201,6 +202,28 @@ class ChunkContainers(WriterTestCase):
                 first = read_bytes(path)
                 self.assert_success(run_writer("set-bpm", path, "99"), path, bpm=99)
                 self.assertEqual(read_bytes(path), first)
+
+    def test_edits_of_a_file_with_bytes_after_its_last_chunk_all_stay(self):
+        # Another program's ID3v1 record appended with no chunk around it, or a
+        # few stray bytes: each edit's chunk goes before them, so the next edit
+        # finds it, and the readers see every value.
+        record = b"TAG" + bytes(122) + b"\x00\x00\x11"
+        for name, trailing in (("plain.wav", record), ("plain.wav", b"\x00" * 3), ("plain.aiff", b"\x00" * 3)):
+            with self.subTest(fixture=name, trailing=len(trailing)):
+                source = self.copy(chunks(name), "source-" + name)
+                with open(source, "ab") as f:
+                    f.write(trailing)
+                path = self.copy(source, name)
+                self.assert_success(run_writer("set-genre", path, "Deep House"), path, genre="Deep House")
+                self.assert_success(run_writer("set-bpm", path, "128"), path, bpm=128)
+                data = read_bytes(path)
+                self.assertTrue(data.endswith(trailing))
+                values = json.loads(run_writer("get", path).stdout)
+                self.assertEqual((values["genre"], values["bpm"]), ("Deep House", 128))
+                after = independent.read_fields(path)
+                self.assertEqual(frames_of(after, "TCON"), [("TCON", "", "Deep House")])
+                self.assertEqual(frames_of(after, "TBPM"), [("TBPM", "", "128")])
+                self.assertEqual(independent.audio_md5(path), independent.audio_md5(source))
 
     def test_every_extension_of_the_two_containers(self):
         for name, source in (("x.WAVE", "plain.wav"), ("x.aif", "plain.aiff"), ("x.afc", "plain.aiff"),

@@ -66,22 +66,34 @@ Result<FoundChunks> find_chunks(const FileImage& image, const ChunkLayout& layou
     return found;
 }
 
-// Whether the file will end in a chunk of odd size whose pad byte a writer
-// left out, once the found chunks are taken out: the walk ended one byte past
-// the end of the file, and the last chunk it visited is not one of them (a
-// chunk taken out takes its missing byte with it). Asked before the edits,
-// which remove only whole chunks, so that one walk serves the whole save.
-bool pad_byte_missing(const FileImage& image, const FoundChunks& removed) {
-    if (removed.walk_end <= image.size()) return false;
-    return removed.chunks.empty() || removed.chunks.back().padded_end() != removed.walk_end;
+// Where chunks appended by a save go, worked out before its edits (which
+// remove only whole chunks, before the end of the walk), so that one walk
+// serves the whole save.
+struct ChunksEnd {
+    // The file ends in a chunk of odd size whose pad byte a writer left out,
+    // once the found chunks are taken out: the walk ended one byte past the
+    // end of the file, and the last chunk it visited is not one of them (a
+    // chunk taken out takes its missing byte with it).
+    bool pad_missing = false;
+    // Bytes after the last chunk that start no chunk: junk, or a tag another
+    // program appended without a chunk around it. They stay last: a chunk
+    // put after them is out of every reader's reach, this program's too.
+    std::uint64_t trailing = 0;
+};
+
+ChunksEnd chunks_end(const FileImage& image, const FoundChunks& removed) {
+    if (removed.walk_end < image.size()) return ChunksEnd{false, image.size() - removed.walk_end};
+    if (removed.walk_end == image.size()) return ChunksEnd{};
+    return ChunksEnd{removed.chunks.empty() || removed.chunks.back().padded_end() != removed.walk_end, 0};
 }
 
-// Appends whole chunks at the end of the file. When the last chunk has odd
+// Puts whole chunks after the last chunk of the file. When that chunk has odd
 // size and its pad byte was left out, the pad byte goes in first, or the new
 // chunks would start one byte early for every reader.
-Result<void> append_chunks(FileImage& image, bool pad_missing, Bytes chunks) {
-    if (pad_missing) TW_CHECK(image.splice(image.size(), 0, Bytes{0}));
-    return image.splice(image.size(), 0, std::move(chunks));
+Result<void> append_chunks(FileImage& image, const ChunksEnd& end, Bytes chunks) {
+    std::uint64_t at = image.size() - end.trailing;
+    if (end.pad_missing) TW_CHECK(image.splice(at++, 0, Bytes{0}));
+    return image.splice(at, 0, std::move(chunks));
 }
 
 // The RIFF or FORM size at offset 4: the length of the file minus its first 8 bytes.
@@ -127,7 +139,7 @@ Result<void> write_wav_info_generic(FileImage& image, const GenericTag& tag) {
     if (!existing.chunks.empty()) {
         const ChunkHeader& old = existing.chunks.front();
         TW_CHECK(image.splice(old.offset, occupied_length(image, old), std::move(chunk)));
-    } else if (!chunk.empty()) TW_CHECK(append_chunks(image, pad_byte_missing(image, existing), std::move(chunk)));
+    } else if (!chunk.empty()) TW_CHECK(append_chunks(image, chunks_end(image, existing), std::move(chunk)));
     return set_container_size(image, kWavChunks);
 }
 
@@ -141,11 +153,11 @@ Result<void> write_aiff_text_generic(FileImage& image, const GenericTag& tag) {
 
     // The text chunks are written as one run where the first of them stood.
     const FoundChunks existing = TW_TRY(find_chunks(image, kAiffChunks, is_aiff_text_chunk, kMaxKeptTextChunks));
-    const bool pad_missing = pad_byte_missing(image, existing);
+    const ChunksEnd end = chunks_end(image, existing);
     for (auto it = existing.chunks.rbegin(); it != existing.chunks.rend(); ++it)
         TW_CHECK(image.splice(it->offset, occupied_length(image, *it), {}));
     if (!existing.chunks.empty()) TW_CHECK(image.splice(existing.chunks.front().offset, 0, std::move(block)));
-    else if (!block.empty()) TW_CHECK(append_chunks(image, pad_missing, std::move(block)));
+    else if (!block.empty()) TW_CHECK(append_chunks(image, end, std::move(block)));
     return set_container_size(image, kAiffChunks);
 }
 
@@ -174,10 +186,10 @@ Result<void> write_id3v2_chunk(FileImage& image, const ChunkLayout& layout, cons
     // Always the upper-case name, whatever the old chunk was called.
     Bytes appended = rendered.empty() ? Bytes{} : TW_TRY(chunk_bytes(layout, "ID3 ", rendered));
     append(appended, others);
-    const bool pad_missing = pad_byte_missing(image, found);
+    const ChunksEnd end = chunks_end(image, found);
     for (auto it = existing.rbegin(); it != existing.rend(); ++it)
         TW_CHECK(image.splice(it->offset, occupied_length(image, *it), {}));
-    if (!appended.empty()) TW_CHECK(append_chunks(image, pad_missing, std::move(appended)));
+    if (!appended.empty()) TW_CHECK(append_chunks(image, end, std::move(appended)));
     return set_container_size(image, layout);
 }
 

@@ -94,6 +94,16 @@ TEST(AiffSave, Id3ChunkGoesToTheEndWithBigEndianSizes) {
     EXPECT_EQ(*save(original, file), aiff({comm_chunk(), ssnd_chunk()}));
 }
 
+TEST(AiffSave, ANewChunkGoesBeforeBytesAfterTheLastChunk) {
+    const Bytes original = aiff({comm_chunk(), ssnd_chunk(), Bytes{0, 0, 0}});
+    TaggedFile file = *read(original);
+    editable_tag(file).add_text(NamedKey::integer_bpm, "99");
+    const Bytes saved = *save(original, file);
+    EXPECT_EQ(Bytes(saved.end() - 3, saved.end()), (Bytes{0, 0, 0}));
+    TaggedFile again = *read(saved);  // the next edit finds the tag
+    EXPECT_EQ(editable_tag(again).items().size(), 1u);
+}
+
 TEST(AiffSave, TextChunksAreWrittenBackAsReadUnlessTheirFieldsChange) {
     Bytes original =
         aiff({text("NAME", "Old\0"s), comm_chunk(), text("(c) ", "2020"), text("ANNO", "Note"), ssnd_chunk()});

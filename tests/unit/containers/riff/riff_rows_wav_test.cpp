@@ -179,6 +179,37 @@ TEST(WavSave, ANewTagIsAppendedAfterRestoringAMissingPadByte) {
     }
 }
 
+// Bytes after the last chunk that start no chunk: a few stray bytes, or an
+// ID3v1 tag another program appended without a chunk around it. A new chunk
+// goes before them, where the walk over the chunks finds it again; behind
+// them it would be lost to every reader, and the next edit would add another.
+TEST(WavSave, NewChunksGoBeforeBytesAfterTheLastChunk) {
+    Bytes id3v1(128, 0);
+    std::copy_n("TAG", 3, id3v1.begin());
+    const Bytes old_tag = chunk("ID3 ", id3v24_tag({text_frame("TIT2", "T")}, 0));
+    for (const Bytes& trailing : {Bytes{0, 0, 0}, id3v1}) {
+        for (bool tagged : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << trailing.size() << " trailing bytes, tagged " << tagged);
+            const Bytes original = tagged ? wav({fmt_chunk(), old_tag, data_chunk(), trailing})
+                                          : wav({fmt_chunk(), data_chunk(), trailing});
+            TaggedFile file = *read(original);
+            GenericTag& tag = editable_tag(file);
+            ASSERT_EQ(tag.format(), TagFormat::id3v2);
+            tag.items().clear();
+            tag.add_text(NamedKey::integer_bpm, "128");
+            const Bytes saved = *save(original, file);
+            const Bytes frames = text_frame("TBPM", "128");
+            EXPECT_EQ(saved, wav({fmt_chunk(), data_chunk(), chunk("ID3 ", id3v24_tag({frames}, 1024)), trailing}));
+
+            TaggedFile again = *read(saved);  // the next edit finds the tag and replaces it
+            ASSERT_EQ(editable_tag(again).format(), TagFormat::id3v2);
+            EXPECT_EQ(editable_tag(again).items().size(), 1u);
+            editable_tag(again).add_text(NamedKey::genre, "Jazz");
+            EXPECT_EQ(save(saved, again)->size(), saved.size());
+        }
+    }
+}
+
 TEST(WavSave, ARatingCannotBeStoredInId3v2) {
     // No tag at all, or an ID3v2 tag beside a RIFF INFO list.
     const Bytes no_tag = wav({fmt_chunk(), data_chunk()});
