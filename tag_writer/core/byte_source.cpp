@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -48,6 +49,23 @@ Error not_a_file(const struct stat& st) {
     return Error(kNotRegularFile);
 }
 
+// open(), tried again for up to kLockWait while it fails with EWOULDBLOCK. A
+// file lease held by another process makes an open for writing that may not
+// wait fail so while the holder lets the lease go: a run of this program
+// holds one for an instant to see whether the track is open for writing
+// elsewhere (refuse_if_written_elsewhere), and file servers hold them too.
+// A run that opened the track then would fail instead of waiting its turn.
+int open_past_leases(const std::string& path, int flags) {
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        const int fd = ::open(path.c_str(), flags);
+        if (fd >= 0 || errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return fd;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+}
+
 // Opens a regular file without waiting on it. The path is looked at first so
 // that a FIFO or a device is never opened at all (opening one can block, or
 // act on the device); the descriptor is then checked again, since the name
@@ -57,7 +75,7 @@ Result<std::pair<int, struct stat>> open_regular(const std::string& path, FileSo
     if (::stat(path.c_str(), &st) != 0) return fail(Error::from_errno(errno));
     if (!S_ISREG(st.st_mode)) return fail(not_a_file(st));
     const int flags = (mode == FileSource::Mode::read_write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    OwnedFd fd(::open(path.c_str(), flags));
+    OwnedFd fd(open_past_leases(path, flags));
     if (fd.fd < 0) return fail(Error::from_errno(errno));
     if (::fstat(fd.fd, &st) != 0) return fail(Error::from_errno(errno));
     if (!S_ISREG(st.st_mode)) return fail(not_a_file(st));

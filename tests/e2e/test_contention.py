@@ -11,15 +11,17 @@ import functools
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
 import independent  # first: it loads the readers of every container
 import independent_flac_ogg
 from cases import TAGGED_TRACKS
-from harness import WriterTestCase, WRITER, fixture, read_bytes
+from harness import WriterTestCase, WRITER, fixture, read_bytes, run_writer
 
 # The RIFF INFO list too: its runs meet commands it has no field for.
 CONTAINERS = TAGGED_TRACKS + [("chunks", "info.wav")]
@@ -263,6 +265,27 @@ class ALockHeldElsewhere(WriterTestCase):
         self.addCleanup(os.close, fd)
         fcntl.flock(fd, fcntl.LOCK_EX)
         return fd
+
+    def test_a_lease_held_for_a_moment_is_waited_for(self):
+        # A file lease (a file server's, or another run's while it looks
+        # whether the track is open for writing elsewhere) makes an open for
+        # writing that may not wait fail at once while the holder lets it go.
+        path = self.copy(fixture("mpeg", "plain.mp3"), "leased.mp3")
+        previous = signal.signal(signal.SIGIO, signal.SIG_IGN)  # the open's lease break signals the holder
+        self.addCleanup(signal.signal, signal.SIGIO, previous)
+        set_lease = getattr(fcntl, "F_SETLEASE", 1024)
+        fd = os.open(path, os.O_RDONLY)
+        fcntl.fcntl(fd, set_lease, fcntl.F_RDLCK)
+
+        def let_go():
+            fcntl.fcntl(fd, set_lease, fcntl.F_UNLCK)
+            os.close(fd)
+
+        timer = threading.Timer(0.5, let_go)
+        timer.start()
+        run = run_writer("set-genre", path, "Jazz")
+        timer.join()
+        self.assert_success(run, path, genre="Jazz")
 
     def test_a_run_that_never_gets_the_lock_fails_and_leaves_the_track(self):
         # One text on every road, whether it opens the track to read or to write.
