@@ -49,20 +49,38 @@ Error not_a_file(const struct stat& st) {
     return Error(kNotRegularFile);
 }
 
-// open(), tried again for up to kLockWait while it fails with EWOULDBLOCK. A
-// file lease held by another process makes an open for writing that may not
-// wait fail so while the holder lets the lease go: a run of this program
-// holds one for an instant to see whether the track is open for writing
-// elsewhere (refuse_if_written_elsewhere), and file servers hold them too.
-// A run that opened the track then would fail instead of waiting its turn.
+// Pauses between tries of something another process holds for a moment:
+// 2 ms, doubling up to 50 ms, until kLockWait has passed since the first try.
+class RetryPauses {
+public:
+    // Whether time is left for another try; waits before it if so.
+    bool wait_for_next_try() {
+        if (std::chrono::steady_clock::now() >= deadline_) return false;
+        std::this_thread::sleep_for(pause_);
+        pause_ = std::min(pause_ * 2, std::chrono::milliseconds(50));
+        return true;
+    }
+
+private:
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + kLockWait;
+    std::chrono::milliseconds pause_{2};
+};
+
+// open(), tried again while it fails with EWOULDBLOCK. A file lease held by
+// another process makes an open for writing that may not wait fail so while
+// the holder lets the lease go: a run of this program holds one for an
+// instant to see whether the track is open for writing elsewhere
+// (refuse_if_written_elsewhere), and file servers hold them too. A run that
+// opened the track then would fail instead of waiting its turn.
 int open_past_leases(const std::string& path, int flags) {
-    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    auto pause = std::chrono::milliseconds(1);
+    RetryPauses retry;
     for (;;) {
         const int fd = ::open(path.c_str(), flags);
-        if (fd >= 0 || errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return fd;
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+        if (fd >= 0 || errno != EWOULDBLOCK) return fd;
+        if (!retry.wait_for_next_try()) {
+            errno = EWOULDBLOCK;
+            return -1;
+        }
     }
 }
 
@@ -130,8 +148,7 @@ Result<FileSource> FileSource::open(const std::string& path, Mode mode) {
 }
 
 Result<FileSource> FileSource::open_locked(const std::string& path, Mode mode, Lock lock) {
-    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    auto pause = std::chrono::milliseconds(2);
+    RetryPauses retry;
     for (;;) {
         FileSource source = TW_TRY(open(path, mode));
         const LockAttempt attempt = TW_TRY(try_lock(source.fd(), lock));
@@ -150,9 +167,7 @@ Result<FileSource> FileSource::open_locked(const std::string& path, Mode mode, L
                 return source;
             }
         }
-        if (std::chrono::steady_clock::now() >= deadline) return fail(lock_timed_out(path));
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+        if (!retry.wait_for_next_try()) return fail(lock_timed_out(path));
     }
 }
 
