@@ -17,7 +17,7 @@
 
 #include "commands/arguments.h"
 #include "commands/commands.h"
-#include "core/byte_source.h"
+#include "disk/file_source.h"
 
 namespace tw {
 namespace {

@@ -3,7 +3,7 @@
 #include "commands/track_values.h"
 #include "containers/mp4/mp4_row.h"
 #include "containers/registry.h"
-#include "core/byte_source.h"
+#include "disk/file_source.h"
 #include "core/messages.h"
 #include "disk/rewrite.h"
 #include "edit/road_table.h"
@@ -24,18 +24,30 @@ const ContainerRow* read_as(const RoadRow& row) {
     return row.container;
 }
 
+// Opens the track read-only, under the lock edits take, shared with other
+// reads: an edit under way is waited for, so no save is seen half-done. A
+// save in place that a killed run left half-done makes the track part old,
+// part new: a user who may write the track finishes it first, holding the
+// track as an edit does, and reads the new track; anyone else is told.
+Result<FileSource> open_whole(const std::string& path) {
+    {
+        FileSource shared = TW_TRY(FileSource::open_locked(path, FileSource::Mode::read_only, FileSource::Lock::shared));
+        const auto journal = TW_TRY(interrupted_save(shared));
+        if (!journal) return shared;
+        if (!FileSource::open(path, FileSource::Mode::read_write)) {
+            return fail(Error(unfinished_save_not_read_text(path, *journal)));
+        }
+    }
+    FileSource source = TW_TRY(FileSource::open_locked(path, FileSource::Mode::read_only));
+    if (TW_TRY(finish_interrupted_save(source))) TW_CHECK(source.refresh());
+    return source;
+}
+
 }  // namespace
 
 Result<WriteResult> get_values(const std::string& path) {
     const RoadRow row = road_row_for_path(path);
-    // Read-only, under the lock edits take, shared with other reads: an edit
-    // under way is waited for, so no save is seen half-done.
-    const FileSource source =
-        TW_TRY(FileSource::open_locked(path, FileSource::Mode::read_only, FileSource::Lock::shared));
-    // A save in place that a killed run left half-done makes the track part
-    // old, part new. Finishing it writes to the track, which a read never
-    // does: the next edit finishes it.
-    if (TW_TRY(has_interrupted_save(source))) return fail(Error(unfinished_save_not_read_text(path)));
+    const FileSource source = TW_TRY(open_whole(path));
 
     const ContainerRow* container = read_as(row);
     const TaggedFile file = TW_TRY(read_tagged_file(source, container));

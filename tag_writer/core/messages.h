@@ -53,15 +53,40 @@ inline std::string journal_unwritable_text(std::string_view path) {
     return "Unable to write a journal to save " + std::string(path) + " safely";
 }
 inline constexpr const char* kSaveLeftToFinish = "The save stopped half-way; the next edit of this track finishes it";
+inline constexpr const char* kNoSafeSave =
+    "The track cannot be saved safely: its file system keeps no extended attributes to mark a save in place, "
+    "and it cannot be replaced by a new file";
+inline constexpr const char* kJournalTooLarge = "The change does not fit in a journal";
 inline std::string unfinished_save_text(std::string_view path) {
     return "Unable to finish an interrupted save of " + std::string(path);
 }
-inline std::string untrusted_journal_text(std::string_view journal) {
-    return "An interrupted save left a journal that this user cannot trust: " + std::string(journal);
+// Why the journal that the mark on a track names cannot be carried out (disk/journal.h).
+inline constexpr const char* kSaveMarkDamaged =
+    "The mark that an interrupted save left on the track cannot be read (its extended attribute is damaged)";
+inline std::string journal_misnamed_text(std::string_view journal) {
+    return "The mark on the track names a file that is not one of its journals: " + std::string(journal);
 }
-// `get` reads a track only whole: it leaves a half-done save to the next edit.
-inline std::string unfinished_save_not_read_text(std::string_view path) {
-    return "An interrupted save of " + std::string(path) + " is not finished; the next edit of the track finishes it";
+inline std::string journal_unreadable_text(std::string_view journal) {
+    return "Unable to read the journal " + std::string(journal);
+}
+inline std::string journal_mismatch_text(std::string_view journal) {
+    return "The journal " + std::string(journal) + " is not the one that the mark on the track names";
+}
+inline std::string journal_damaged_text(std::string_view journal) {
+    return "The journal " + std::string(journal) + " is damaged";
+}
+inline std::string journal_other_file_text(std::string_view journal) {
+    return "The journal " + std::string(journal) + " was made for another file";
+}
+inline constexpr const char* kTrackChangedSinceInterrupted = "The track changed after its save was interrupted";
+inline std::string state_folder_not_own_text(std::string_view folder) {
+    return "The state folder " + std::string(folder) + " is not this user's own";
+}
+// `get` of a track with a save half-done, by a user who may not write it.
+inline std::string unfinished_save_not_read_text(std::string_view path, std::string_view journal) {
+    return "An interrupted save of " + std::string(path) +
+           " is not finished; a run of a user who may write the track finishes it (journal: " + std::string(journal) +
+           ")";
 }
 
 // --- Choosing the container and the tag to write -----------------------------

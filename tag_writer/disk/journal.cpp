@@ -1,159 +1,60 @@
 #include "disk/journal.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <optional>
 #include <utility>
 
 #include "core/messages.h"
+#include "disk/journal_places.h"
+#include "disk/journal_steps.h"
 #include "disk/rewrite_plan.h"
 #include "disk/rewrite_temp.h"
+#include "disk/save_mark.h"
 
 namespace tw {
 
 namespace {
 
-// The per-user folder for journals of tracks whose folder takes no new file.
-std::optional<std::string> state_folder() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/') return std::string(state) + "/corvid-tag-writer";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state/corvid-tag-writer";
-    return std::nullopt;
+bool is_unsupported(const Error& error) {
+    return is_os_error(error, ENOTSUP) || is_os_error(error, EOPNOTSUPP) || is_os_error(error, ENOSYS);
 }
 
-std::string joined(const std::string& folder, const std::string& name) {
-    return (folder == "/" ? "" : folder) + "/" + name;
+// Sets the mark and flushes it (an attribute is metadata, which a flush of
+// the data alone may leave behind).
+Result<void> write_mark(RewriteIo& io, int track, const SaveMark& mark) {
+    TW_CHECK(io.xattr_set(track, kSaveMarkAttribute, encode_save_mark(mark)));
+    return io.sync(track);
 }
 
-// A journal file this run has open, closed when it goes.
-class JournalFile {
-public:
-    JournalFile(RewriteIo& io, int fd, std::string path) : io_(io), fd_(fd), path_(std::move(path)) {}
-    JournalFile(JournalFile&& other) noexcept
-        : io_(other.io_), fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
-    JournalFile(const JournalFile&) = delete;
-    JournalFile& operator=(const JournalFile&) = delete;
-    JournalFile& operator=(JournalFile&&) = delete;
-    ~JournalFile() {
-        if (fd_ >= 0) io_.close(fd_);
+// The mark on the track; nullopt where there is none or where the file
+// system keeps no attributes (no save in place is made there).
+Result<std::optional<SaveMark>> read_mark(RewriteIo& io, int track) {
+    auto bytes = io.xattr_get(track, kSaveMarkAttribute);
+    if (!bytes) {
+        if (is_unsupported(bytes.error())) return std::optional<SaveMark>();
+        return fail(bytes.error());
     }
-    int fd() const { return fd_; }
-    const std::string& path() const { return path_; }
-    // Removes the journal and flushes its folder, so that the removal lasts.
-    Result<void> remove() {
-        TW_CHECK(io_.remove(path_));
-        return io_.sync_folder(folder_of(path_));
-    }
+    if (!*bytes) return std::optional<SaveMark>();
+    auto mark = decode_save_mark(**bytes);
+    if (!mark) return fail(kSaveMarkDamaged);
+    return mark;
+}
 
-private:
-    RewriteIo& io_;
-    int fd_;
-    std::string path_;
-};
+// Gives the file its whole length in real blocks, so that a full disk stops
+// a save before the track is marked rather than half-way through a move.
+Result<void> reserve(RewriteIo& io, Streamer& streamer, int fd, std::uint64_t length) {
+    if (length == 0 || TW_TRY(io.allocate(fd, 0, length))) return {};
+    TW_CHECK(io.truncate(fd, length));
+    return streamer.write_zeros(fd, 0, length);
+}
 
-// Carries out the steps of a sealed journal from a given point.
-class StepRunner {
-public:
-    StepRunner(Streamer& streamer, int journal, int track, const JournalHeader& header, const Bytes& header_bytes,
-               JournalProgress progress)
-        : streamer_(streamer),
-          io_(streamer.io()),
-          journal_(journal),
-          track_(track),
-          header_(header),
-          header_bytes_(header_bytes),
-          progress_(progress) {}
-
-    Result<void> run() {
-        for (std::uint64_t s = progress_.step; s < header_.steps.size(); ++s) {
-            const JournalStep& step = header_.steps[s];
-            switch (step.kind) {
-                case JournalStep::Kind::move: TW_CHECK(move(s, step)); break;
-                case JournalStep::Kind::write:
-                    TW_CHECK(streamer_.copy(journal_, header_.data_offset + step.from, track_, step.to, step.length,
-                                            Destination::old_bytes));
-                    break;
-                case JournalStep::Kind::set_length: TW_CHECK(io_.truncate(track_, step.length)); break;
-            }
-        }
-        return io_.sync_data(track_);
-    }
-
-    // Records that the track is the new one, for a journal that could not be removed.
-    Result<void> record_finished() {
-        JournalProgress done = progress_;
-        done.finished = true;
-        return save(done);
-    }
-
-private:
-    Result<void> save(JournalProgress next) {
-        next.sequence = progress_.sequence + 1;
-        const Bytes record = encode_journal_progress(next, header_bytes_);
-        TW_CHECK(io_.write(journal_, record.data(), record.size(), journal_progress_offset(next.sequence)));
-        TW_CHECK(io_.sync_data(journal_));
-        progress_ = next;
-        return {};
-    }
-
-    Result<void> move(std::uint64_t s, const JournalStep& step) {
-        const std::uint64_t count = move_chunk_count(step, header_.chunk);
-        for (std::uint64_t c = s == progress_.step ? progress_.chunk : 0; c < count; ++c) {
-            const MoveChunk chunk = move_chunk_at(step, header_.chunk, c);
-            if (progress_.slot_holds_chunk && progress_.step == s && progress_.chunk == c) {
-                // Begun before: its source may be half overwritten, the slot holds it whole.
-                TW_CHECK(streamer_.copy(journal_, header_.slot_offset, track_, chunk.to, chunk.length,
-                                        Destination::old_bytes));
-            } else {
-                if (chunk.overlaps()) {
-                    TW_CHECK(streamer_.copy(track_, chunk.from, journal_, header_.slot_offset, chunk.length,
-                                            Destination::old_bytes));
-                    TW_CHECK(io_.sync_data(journal_));
-                    TW_CHECK(save(JournalProgress{0, s, c, true, false}));
-                }
-                MoveProgress moved;
-                TW_CHECK(streamer_.move(track_, chunk.from, chunk.to, chunk.length, moved));
-            }
-            TW_CHECK(io_.sync_data(track_));
-            TW_CHECK(save(JournalProgress{0, s, c + 1, false, false}));
-        }
-        return {};
-    }
-
-    Streamer& streamer_;
-    RewriteIo& io_;
-    const int journal_;
-    const int track_;
-    const JournalHeader& header_;
-    const Bytes& header_bytes_;
-    JournalProgress progress_;
-};
-
-// Creates the journal in the first place that takes it.
-Result<JournalFile> create_journal(RewriteIo& io, const std::vector<std::string>& paths, const std::string& track) {
-    Error last = Error::from_errno(ENOENT);
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        const std::string folder = folder_of(paths[i]);
-        if (i == 0 && !io.can_write_folder(folder)) {
-            last = Error::from_errno(EACCES);
-            continue;
-        }
-        if (i > 0) {
-            if (auto made = io.make_folders(folder); !made) {
-                last = made.error();
-                continue;
-            }
-        }
-        auto fd = io.create_new(paths[i]);
-        if (fd) return JournalFile(io, *fd, paths[i]);
-        last = fd.error();
-    }
-    return fail(Error::with_context(journal_unwritable_text(track), last));
+// Reserves the blocks the track grows by.
+Result<void> reserve_growth(RewriteIo& io, Streamer& streamer, int fd, std::uint64_t old_size, std::uint64_t new_size) {
+    if (new_size <= old_size) return {};
+    if (TW_TRY(io.allocate(fd, old_size, new_size - old_size))) return {};
+    TW_CHECK(io.truncate(fd, new_size));
+    return streamer.write_zeros(fd, old_size, new_size - old_size);
 }
 
 // Writes the data stretches one after another from `at`.
@@ -174,99 +75,160 @@ Result<void> write_data(const JournaledChange& change, const FileImage& image, c
     return {};
 }
 
-// Reserves the blocks the track grows by, so that a full disk stops the save
-// before anything moved; false where the file system cannot reserve.
-Result<void> reserve_growth(RewriteIo& io, Streamer& streamer, int fd, std::uint64_t old_size, std::uint64_t new_size) {
-    if (new_size <= old_size) return {};
-    if (TW_TRY(io.allocate(fd, old_size, new_size - old_size))) return {};
-    TW_CHECK(io.truncate(fd, new_size));
-    return streamer.write_zeros(fd, old_size, new_size - old_size);
+// Another program wrote to the track since it was read: its bytes would be
+// mixed with this save's. The last look before the track is marked.
+Result<void> check_unchanged(RewriteIo& io, int track, const FileStatus& read) {
+    const FileStatus now = TW_TRY(io.status(track));
+    if (now.size != read.size || now.modified_ns != read.modified_ns || now.changed_ns != read.changed_ns) {
+        return fail(ErrorKind::track_changed, kTrackChanged);
+    }
+    return {};
 }
 
-// A journal is a list of writes to the track: it is carried out only when
-// whoever wrote it could have written the track anyway. That is this user,
-// the system, the track's owner, or a member of the track's group where the
-// group may write the track (the journal's group proves the membership,
-// unless a folder that anyone may write handed its group down).
-bool trusted_journal(RewriteIo& io, const FileStatus& journal, const std::string& journal_path,
-                     const FileStatus& track) {
-    if (journal.owner == ::geteuid() || journal.owner == 0 || journal.owner == track.owner) return true;
-    if (journal.group != track.group || (track.mode & S_IWGRP) == 0) return false;
-    auto folder = io.status_of_path(folder_of(journal_path));
-    return folder && (folder->mode & S_IWOTH) == 0;
+// Takes the mark off a track that this save has not changed; false when it
+// stays. The journal goes once the removal is on the disk: a crash before
+// may bring the mark back, which then finds its journal and finishes the save.
+bool unmark_untouched(RewriteIo& io, int track, const JournalFile& journal) {
+    if (!io.xattr_remove(track, kSaveMarkAttribute)) return false;
+    if (io.sync(track)) (void)io.remove(journal.path());
+    return true;
 }
 
-// The new file of a save killed between naming it and renaming it over the
-// track. Every save of the track holds its lock, as this run does now: such
-// a file is no other run's work in progress.
-void remove_stray_temp_files(RewriteIo& io, const std::string& target) {
-    const std::string folder = folder_of(target);
-    auto names = io.folder_names_holding(folder, kTempNameMark);
+// Carries out the steps of a marked journal from the mark's progress,
+// recording each step of a move in the mark; then removes the mark and the
+// journal. A failure leaves the mark, and the journal, for the next run.
+Result<void> run_marked(RewriteIo& io, Streamer& streamer, const JournalFile& journal, int track,
+                        const JournalHeader& header, SaveMark mark) {
+    StepRunner runner(streamer, journal.fd(), track, header, mark.progress,
+                      [&](const JournalProgress& progress, const Sha256Digest& slot) -> Result<void> {
+                          SaveMark next = mark;
+                          next.progress = progress;
+                          next.slot_digest = slot;
+                          TW_CHECK(write_mark(io, track, next));
+                          mark = next;
+                          return {};
+                      });
+    if (auto ran = runner.run(); !ran) {
+        // The steps can be carried out again from the last progress recorded,
+        // as the next run would: once more now, so that a passing failure
+        // does not leave the track half-done until then.
+        if (auto again = runner.run(); !again) return fail(Error::with_context(kSaveLeftToFinish, ran.error()));
+    }
+    if (auto removed = io.xattr_remove(track, kSaveMarkAttribute); !removed) {
+        return fail(Error::with_context(kSaveLeftToFinish, removed.error()));
+    }
+    // The track is the new one. Until the mark's removal is on the disk, a
+    // crash may bring the mark back, and its journal must still be there:
+    // one that stays goes with a later run.
+    if (io.sync(track)) (void)io.remove(journal.path());
+    return {};
+}
+
+// The header of the journal this run wrote or copied, read back from its own file.
+Result<JournalHeader> read_header(RewriteIo& io, int fd, std::uint64_t sealed_length, const std::string& name) {
+    Bytes first(static_cast<std::size_t>(std::min(sealed_length, kJournalStepsOffset)));
+    if (TW_TRY(io.read(fd, first.data(), first.size(), 0)) != first.size()) return fail(journal_damaged_text(name));
+    const auto length = journal_header_length(first);
+    if (!length || *length > sealed_length) return fail(journal_damaged_text(name));
+    Bytes all(static_cast<std::size_t>(*length));
+    if (TW_TRY(io.read(fd, all.data(), all.size(), 0)) != all.size()) return fail(journal_damaged_text(name));
+    auto header = decode_journal_header(all);
+    if (!header || header->slot_offset != sealed_length) return fail(journal_damaged_text(name));
+    return *header;
+}
+
+// Whether the progress a mark records can be one of this journal's.
+bool progress_fits(const JournalHeader& header, const JournalProgress& progress) {
+    if (progress.step > header.steps.size()) return false;
+    if (progress.step == header.steps.size()) return progress.chunk == 0 && !progress.slot_holds_chunk;
+    const JournalStep& step = header.steps[progress.step];
+    if (step.kind != JournalStep::Kind::move) return progress.chunk == 0 && !progress.slot_holds_chunk;
+    const std::uint64_t count = move_chunk_count(step, header.chunk);
+    return progress.slot_holds_chunk ? progress.chunk < count : progress.chunk <= count;
+}
+
+// Copies the journal that `mark` names into a new journal of this run's own,
+// checking on the way that its sealed bytes, and the slot where it holds a
+// chunk, are those the mark's digests name; then points the mark at the
+// copy. From here on nothing that anyone else can change is read.
+Result<std::pair<JournalFile, JournalHeader>> adopt_journal(RewriteIo& io, Streamer& streamer,
+                                                            const std::string& target, const FileStatus& status,
+                                                            int track, SaveMark& mark) {
+    const std::string& name = mark.journal;
+    if (!is_journal_path_of(name, status)) return fail(journal_misnamed_text(name));
+    const int fd = TW_TRY([&]() -> Result<int> {
+        auto opened = io.open_to_read(name);
+        if (!opened) return fail(Error::with_context(journal_unreadable_text(name), opened.error()));
+        return *opened;
+    }());
+    struct Closer {
+        RewriteIo& io;
+        int fd;
+        ~Closer() { io.close(fd); }
+    } closer{io, fd};
+    const FileStatus found = TW_TRY(io.status(fd));
+    if (found.size < mark.sealed_length) return fail(journal_mismatch_text(name));
+
+    JournalFile own = TW_TRY(create_journal(io, target, status));
+    auto copied = [&]() -> Result<JournalHeader> {
+        Sha256 sealed;
+        TW_CHECK(streamer.hash(fd, 0, mark.sealed_length, sealed, journal_mismatch_text(name).c_str(), own.fd(), 0));
+        if (sealed.finish() != mark.sealed_digest) return fail(journal_mismatch_text(name));
+        JournalHeader header = TW_TRY(read_header(io, own.fd(), mark.sealed_length, name));
+        if (header.device != status.device || header.inode != status.inode ||
+            (header.birth_ns != 0 && status.birth_ns != 0 && header.birth_ns != status.birth_ns)) {
+            return fail(journal_other_file_text(name));
+        }
+        if (!progress_fits(header, mark.progress)) return fail(kSaveMarkDamaged);
+        TW_CHECK(reserve(io, streamer, own.fd(), header.journal_length()));
+        if (mark.progress.slot_holds_chunk) {
+            const MoveChunk chunk =
+                move_chunk_at(header.steps[mark.progress.step], header.chunk, mark.progress.chunk);
+            if (found.size < header.slot_offset + chunk.length) return fail(journal_mismatch_text(name));
+            Sha256 slot;
+            TW_CHECK(streamer.hash(fd, header.slot_offset, chunk.length, slot, journal_mismatch_text(name).c_str(),
+                                   own.fd(), header.slot_offset));
+            if (slot.finish() != mark.slot_digest) return fail(journal_mismatch_text(name));
+        }
+        TW_CHECK(io.sync_data(own.fd()));
+        TW_CHECK(io.sync_folder(folder_of(own.path())));
+        SaveMark adopted = mark;
+        adopted.journal = own.path();
+        TW_CHECK(write_mark(io, track, adopted));
+        mark = adopted;
+        return header;
+    }();
+    if (!copied) {
+        (void)io.remove(own.path());
+        return fail(copied.error());
+    }
+    // The old journal is void now; another user's may stay where this user cannot remove it.
+    (void)io.remove(name);
+    return std::pair<JournalFile, JournalHeader>(std::move(own), std::move(*copied));
+}
+
+// A track whose size is outside the two a journal names was changed by
+// something else since its save stopped: the steps no longer fit it.
+bool size_fits(const JournalHeader& header, const FileStatus& status) {
+    return status.size >= std::min(header.old_size, header.new_size) &&
+           status.size <= std::max(header.old_size, header.new_size);
+}
+
+// Removes what killed runs left beside the track while it bears no mark:
+// temporary files of the rename route and journals never marked.
+void remove_leftovers(RewriteIo& io, const std::string& target, const FileStatus& status) {
+    auto names = io.folder_names_holding(folder_of(target), kTempNameMark);
     if (!names) return;
-    for (const auto& name : *names) {
-        if (!is_temp_name_of(name, target)) continue;
-        const std::string path = joined(folder, name);
-        if (io.is_own_regular_file(path)) (void)io.remove(path);
-    }
-}
-
-// What a journal says once read: its header (none where it was never sealed
-// or cannot be read) and its latest progress record.
-struct JournalState {
-    Bytes header_bytes;
-    std::optional<JournalHeader> header;
-    std::optional<JournalProgress> progress;
-};
-
-Result<JournalState> read_journal_state(RewriteIo& io, int fd, std::uint64_t size) {
-    JournalState state;
-    state.header_bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, kJournalStepsOffset)));
-    const std::size_t got = TW_TRY(io.read(fd, state.header_bytes.data(), state.header_bytes.size(), 0));
-    const auto length = got == kJournalStepsOffset ? journal_header_length(state.header_bytes) : std::nullopt;
-    if (length && *length <= size) {
-        state.header_bytes.resize(static_cast<std::size_t>(*length));
-        const std::size_t all = TW_TRY(io.read(fd, state.header_bytes.data(), state.header_bytes.size(), 0));
-        if (all == state.header_bytes.size()) state.header = decode_journal_header(state.header_bytes);
-    }
-    if (!state.header) return state;
-    for (std::uint64_t record = 0; record < 2; ++record) {
-        Bytes bytes(kJournalProgressSize);
-        const std::size_t read = TW_TRY(io.read(fd, bytes.data(), bytes.size(), journal_progress_offset(record)));
-        bytes.resize(read);
-        auto found = decode_journal_progress(bytes, state.header_bytes);
-        if (found && (!state.progress || found->sequence > state.progress->sequence)) state.progress = found;
-    }
-    return state;
-}
-
-// Whether the journal holds a change that was sealed for this very file (not
-// one whose inode number a new file took since) and not finished: the track
-// is then part old, part new until the change is carried out.
-bool left_half_done(const JournalState& state, const FileStatus& status) {
-    const auto& header = state.header;
-    const bool for_this_track =
-        header && header->device == status.device && header->inode == status.inode &&
-        (header->birth_ns == 0 || status.birth_ns == 0 || header->birth_ns == status.birth_ns) &&
-        status.size >= std::min(header->old_size, header->new_size) &&
-        status.size <= std::max(header->old_size, header->new_size);
-    return state.progress && for_this_track && !state.progress->finished;
-}
-
-// The journal's places for the track file at `target` (links followed).
-std::vector<std::string> journal_paths_of(const std::string& target, const FileStatus& status) {
-    const std::string id = std::to_string(status.device) + "-" + std::to_string(status.inode);
-    std::vector<std::string> paths;
-    paths.push_back(joined(folder_of(target), ".corvid-journal-" + id));
-    if (auto state = state_folder()) paths.push_back(joined(*state, "journal-" + id));
-    return paths;
+    remove_stray_temp_files(io, target, *names);
+    remove_orphan_journals(io, target, *names, status);
 }
 
 }  // namespace
 
-std::vector<std::string> journal_paths(RewriteIo& io, const std::string& track_path, const FileStatus& status) {
-    // The file itself, not a link to it: the journal goes beside the file.
-    auto target = io.resolve(track_path);
-    return journal_paths_of(target ? *target : track_path, status);
+Result<bool> can_mark_track(RewriteIo& io, const FileSource& track) {
+    auto present = io.xattr_get(track.fd(), kSaveMarkAttribute);
+    if (!present && is_unsupported(present.error())) return false;
+    return true;
 }
 
 Result<void> carry_out_journaled(const JournaledChange& change, const FileImage& image, const FileSource& track,
@@ -284,116 +246,86 @@ Result<void> carry_out_journaled(const JournaledChange& change, const FileImage&
     std::uint64_t data_length = 0;
     for (const auto& data : change.data) data_length += data.size();
     header.slot_offset = header.data_offset + data_length;
-    const bool moves = std::any_of(header.steps.begin(), header.steps.end(),
-                                   [](const JournalStep& s) { return s.kind == JournalStep::Kind::move; });
     const Bytes header_bytes = encode_journal_header(header);
+    // A journal that the next run would refuse is never written.
+    if (decode_journal_header(header_bytes) != header) {
+        return fail(Error::with_context(journal_unwritable_text(track.path()), Error(kJournalTooLarge)));
+    }
 
-    JournalFile journal = TW_TRY(create_journal(io, journal_paths(io, track.path(), status), track.path()));
-    // Until the journal is sealed, a failure removes it and the track stays as it was.
+    // The file itself, not a link to it: the journal goes beside the file.
+    auto resolved = io.resolve(track.path());
+    const std::string target = resolved ? *resolved : track.path();
+    JournalFile journal = TW_TRY(create_journal(io, target, status));
+    SaveMark mark;
+    // Until the track is marked, a failure removes the journal and the track stays as it was.
     auto written = [&]() -> Result<void> {
-        // As readable as the track by its group, so that another member of a
-        // shared library's group can finish the save; always by its writer.
-        TW_CHECK(io.set_mode(journal.fd(), (status.mode & (S_IRGRP | S_IWGRP)) | S_IRUSR | S_IWUSR));
-        TW_CHECK(io.truncate(journal.fd(), header.slot_offset + (moves ? header.chunk : 0)));
+        TW_CHECK(reserve(io, streamer, journal.fd(), header.journal_length()));
         TW_CHECK(io.write(journal.fd(), header_bytes.data(), header_bytes.size(), 0));
         TW_CHECK(write_data(change, image, track, journal.fd(), header.data_offset, streamer));
+        // What the file holds now, read back: only this run may write it.
+        Sha256 sealed;
+        TW_CHECK(streamer.hash(journal.fd(), 0, header.slot_offset, sealed, kTrackChanged));
+        mark = SaveMark{journal.path(), header.slot_offset, sealed.finish(), JournalProgress{}, Sha256Digest{}};
         TW_CHECK(io.sync_data(journal.fd()));
-        TW_CHECK(io.sync_folder(folder_of(journal.path())));
-        const JournalProgress first{1, 0, 0, false, false};
-        const Bytes record = encode_journal_progress(first, header_bytes);
-        TW_CHECK(io.write(journal.fd(), record.data(), record.size(), journal_progress_offset(first.sequence)));
-        return io.sync_data(journal.fd());
+        return io.sync_folder(folder_of(journal.path()));
     }();
     if (!written) {
-        (void)journal.remove();
+        (void)io.remove(journal.path());
         return fail(Error::with_context(journal_unwritable_text(track.path()), written.error()));
+    }
+    if (auto unchanged = check_unchanged(io, track.fd(), status); !unchanged) {
+        (void)io.remove(journal.path());
+        return fail(unchanged.error());
+    }
+    if (auto marked = io.xattr_set(track.fd(), kSaveMarkAttribute, encode_save_mark(mark)); !marked) {
+        (void)io.remove(journal.path());
+        return fail(Error::with_context(journal_unwritable_text(track.path()), marked.error()));
+    }
+    if (auto flushed = io.sync(track.fd()); !flushed) {
+        if (!unmark_untouched(io, track.fd(), journal)) return fail(Error::with_context(kSaveLeftToFinish, flushed.error()));
+        return fail(Error::with_context(journal_unwritable_text(track.path()), flushed.error()));
     }
     // A full disk stops the save here, with nothing of the old content moved.
     if (auto reserved = reserve_growth(io, streamer, track.fd(), status.size, change.new_size); !reserved) {
-        if (io.truncate(track.fd(), status.size) && io.sync_data(track.fd())) {
-            (void)journal.remove();
+        if (io.truncate(track.fd(), status.size) && io.sync_data(track.fd()) && unmark_untouched(io, track.fd(), journal)) {
             return fail(reserved.error());
         }
         return fail(Error::with_context(kSaveLeftToFinish, reserved.error()));
     }
-
-    StepRunner runner(streamer, journal.fd(), track.fd(), header, header_bytes, JournalProgress{1, 0, 0, false, false});
-    if (auto ran = runner.run(); !ran) {
-        // The steps can be carried out again from the last progress recorded,
-        // as the next run would: once more now, so that a passing failure
-        // does not leave the track half-done until then.
-        if (auto again = runner.run(); !again) return fail(Error::with_context(kSaveLeftToFinish, ran.error()));
-    }
-    if (!journal.remove()) {
-        // The next run must not carry the change out again over later edits.
-        if (auto recorded = runner.record_finished(); !recorded) {
-            return fail(Error::with_context(kSaveLeftToFinish, recorded.error()));
-        }
-    }
-    return {};
+    return run_marked(io, streamer, journal, track.fd(), header, mark);
 }
 
 Result<bool> finish_interrupted_save(const FileSource& track, RewriteIo& io) {
     const FileStatus status = TW_TRY(io.status(track.fd()));
-    auto target = io.resolve(track.path());
-    if (target) remove_stray_temp_files(io, *target);
-    bool finished = false;
-    for (const auto& path : journal_paths_of(target ? *target : track.path(), status)) {
-        auto opened = io.open_own(path);
-        if (!opened) {
-            // Not there, or in a folder this user cannot look into (another
-            // user's state folder): no journal this run could have to finish.
-            if (is_os_error(opened.error(), ENOENT) || is_os_error(opened.error(), ENOTDIR) ||
-                !io.status_of_path(path)) {
-                continue;
-            }
-            return fail(Error::with_context(unfinished_save_text(track.path()), opened.error()));
-        }
-        JournalFile journal(io, *opened, path);
-        auto fail_here = [&](const Error& e) { return Error::with_context(unfinished_save_text(track.path()), e); };
-        auto own = io.status(journal.fd());
-        if (!own) return fail(fail_here(own.error()));
-        if (!trusted_journal(io, *own, path, status) || own->links != 1) {
-            return fail(Error(untrusted_journal_text(path)));
-        }
-
-        auto state = read_journal_state(io, journal.fd(), own->size);
-        if (!state) return fail(fail_here(state.error()));
-        // Otherwise the journal was never sealed, is for another file, or is
-        // finished: nothing to do, and it goes.
-        if (left_half_done(*state, status)) {
-            auto writable = track.open_again(FileSource::Mode::read_write);
-            if (!writable) return fail(fail_here(writable.error()));
-            Streamer streamer(io, std::size_t{1} << 20);
-            StepRunner runner(streamer, journal.fd(), writable->fd(), *state->header, state->header_bytes,
-                              *state->progress);
-            if (auto ran = runner.run(); !ran) return fail(fail_here(ran.error()));
-            finished = true;
-        }
-        if (auto removed = journal.remove(); !removed) return fail(fail_here(removed.error()));
+    auto resolved = io.resolve(track.path());
+    const std::string target = resolved ? *resolved : track.path();
+    auto fail_here = [&](const Error& e) { return fail(Error::with_context(unfinished_save_text(track.path()), e)); };
+    auto marked = read_mark(io, track.fd());
+    if (!marked) return fail_here(marked.error());
+    if (!*marked) {
+        if (resolved) remove_leftovers(io, target, status);
+        return false;
     }
-    return finished;
+    SaveMark mark = **marked;
+    auto finished = [&]() -> Result<void> {
+        auto writable = TW_TRY(track.open_again(FileSource::Mode::read_write));
+        Streamer streamer(io, std::size_t{1} << 20);
+        auto [journal, header] = TW_TRY(adopt_journal(io, streamer, target, status, writable.fd(), mark));
+        if (!size_fits(header, status)) return fail(kTrackChangedSinceInterrupted);
+        return run_marked(io, streamer, journal, writable.fd(), header, mark);
+    }();
+    if (!finished) return fail_here(finished.error());
+    if (resolved) remove_leftovers(io, target, status);
+    return true;
 }
 
-Result<bool> has_interrupted_save(const FileSource& track, RewriteIo& io) {
-    const FileStatus status = TW_TRY(io.status(track.fd()));
-    for (const auto& path : journal_paths(io, track.path(), status)) {
-        auto opened = io.open_own(path);
-        if (!opened) {
-            if (is_os_error(opened.error(), ENOENT) || is_os_error(opened.error(), ENOTDIR) ||
-                !io.status_of_path(path)) {
-                continue;
-            }
-            // There, but closed to this user: it may well hold a change under way.
-            return true;
-        }
-        JournalFile journal(io, *opened, path);
-        const FileStatus own = TW_TRY(io.status(journal.fd()));
-        // No run carries out a journal it cannot trust: such a file says nothing of the track.
-        if (!trusted_journal(io, own, path, status) || own.links != 1) continue;
-        if (left_half_done(TW_TRY(read_journal_state(io, journal.fd(), own.size)), status)) return true;
-    }
-    return false;
+Result<std::optional<std::string>> interrupted_save(const FileSource& track, RewriteIo& io) {
+    auto bytes = io.xattr_get(track.fd(), kSaveMarkAttribute);
+    if (!bytes && is_unsupported(bytes.error())) return std::optional<std::string>();
+    if (!bytes) return fail(bytes.error());
+    if (!*bytes) return std::optional<std::string>();
+    auto mark = decode_save_mark(**bytes);
+    return std::optional<std::string>(mark ? mark->journal : std::string());
 }
 
 }  // namespace tw

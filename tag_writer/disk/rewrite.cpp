@@ -47,6 +47,15 @@ Result<SaveRoute> commit_image_with(const FileImage& image, const FileSource& tr
     const std::vector<PlacedPiece> pieces = place_pieces(image);
     Streamer streamer(io, options.chunk_size);
     const JournalSettings journal{options.move_chunk};
+    // A save in place is safe only where the track can bear the mark that
+    // names its journal; elsewhere only a rename may replace the track.
+    if (!TW_TRY(can_mark_track(io, track))) {
+        switch (TW_TRY(replace_by_rename(image, pieces, track, status, streamer))) {
+            case ReplaceOutcome::replaced: return SaveRoute::replaced;
+            case ReplaceOutcome::cloned: return SaveRoute::cloned;
+            case ReplaceOutcome::needs_in_place: return fail(kNoSafeSave);
+        }
+    }
     if (!options.force_in_place) {
         if (fits_in_place(pieces)) {
             TW_CHECK(patch_in_place(pieces, image, track, status, streamer, journal));
@@ -84,6 +93,8 @@ Result<bool> finish_interrupted_save(const FileSource& track) {
     return finish_interrupted_save(track, system_rewrite_io());
 }
 
-Result<bool> has_interrupted_save(const FileSource& track) { return has_interrupted_save(track, system_rewrite_io()); }
+Result<std::optional<std::string>> interrupted_save(const FileSource& track) {
+    return interrupted_save(track, system_rewrite_io());
+}
 
 }  // namespace tw

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "core/byte_source.h"
+#include <optional>
+#include <string>
+
 #include "core/result.h"
 #include "disk/file_image.h"
+#include "disk/file_source.h"
 
 namespace tw {
 
@@ -27,6 +30,9 @@ namespace tw {
 //  - where the rename would lose something (more than one hard link, a
 //    folder that takes no new file, an owner or attribute this process
 //    cannot give): the track is rewritten over itself under a journal.
+// A save in place is made only where the track's file system keeps extended
+// attributes (the mark that names its journal); elsewhere the rename is the
+// only route, and a track it cannot replace is refused (kNoSafeSave).
 // A save in place that is interrupted leaves its journal; the next run
 // finishes it (finish_interrupted_save) before it reads the track.
 // The track is never created or truncated on opening. After a rename,
@@ -42,8 +48,8 @@ Result<void> refuse_if_written_elsewhere(const FileSource& track);
 // (held locked); true when there was one. Run before the track is read.
 Result<bool> finish_interrupted_save(const FileSource& track);
 
-// Whether such a save waits on `track` (held locked), left as it is: a run
-// that only reads the track does not finish it.
-Result<bool> has_interrupted_save(const FileSource& track);
+// The journal of such a save, where one waits on `track` (held locked), left
+// as it is; empty where the mark that names it cannot be read.
+Result<std::optional<std::string>> interrupted_save(const FileSource& track);
 
 }  // namespace tw

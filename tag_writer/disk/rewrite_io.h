@@ -73,6 +73,8 @@ public:
     virtual Result<std::vector<std::string>> xattr_names(int fd) = 0;                     // empty where unsupported
     virtual Result<std::optional<Bytes>> xattr_get(int fd, const std::string& name) = 0;  // nullopt: absent
     virtual Result<void> xattr_set(int fd, const std::string& name, const Bytes& value) = 0;
+    // Removes the attribute; one that is not there is fine.
+    virtual Result<void> xattr_remove(int fd, const std::string& name) = 0;
     // Metadata that is not an extended attribute on this system (ACLs and
     // file flags on macOS); nothing elsewhere.
     virtual Result<void> copy_platform_metadata(int from, int to) = 0;
@@ -89,6 +91,10 @@ public:
     virtual Result<bool> clone_to_new(const std::string& from, const std::string& to) = 0;
     // Opens a file this save made, for reading and writing, not following links.
     virtual Result<int> open_own(const std::string& path) = 0;
+    // Opens a file that anyone may have put there, read-only: never through
+    // a symbolic link (ELOOP), never waiting on a FIFO or acting on a device
+    // (kNotRegularFile).
+    virtual Result<int> open_to_read(const std::string& path) = 0;
     // Gives an unnamed file the name `path`.
     virtual Result<void> link_unnamed(int fd, const std::string& path) = 0;
     virtual Result<void> rename(const std::string& from, const std::string& to) = 0;
@@ -156,6 +162,7 @@ public:
     Result<void> xattr_set(int fd, const std::string& name, const Bytes& value) override {
         return inner_.xattr_set(fd, name, value);
     }
+    Result<void> xattr_remove(int fd, const std::string& name) override { return inner_.xattr_remove(fd, name); }
     Result<void> copy_platform_metadata(int from, int to) override { return inner_.copy_platform_metadata(from, to); }
     bool can_write_folder(const std::string& dir) override { return inner_.can_write_folder(dir); }
     Result<std::optional<int>> create_unnamed(const std::string& dir) override { return inner_.create_unnamed(dir); }
@@ -164,6 +171,7 @@ public:
         return inner_.clone_to_new(from, to);
     }
     Result<int> open_own(const std::string& path) override { return inner_.open_own(path); }
+    Result<int> open_to_read(const std::string& path) override { return inner_.open_to_read(path); }
     Result<void> link_unnamed(int fd, const std::string& path) override { return inner_.link_unnamed(fd, path); }
     Result<void> rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }
     Result<void> remove(const std::string& path) override { return inner_.remove(path); }

@@ -120,6 +120,11 @@ public:
         return {};
     }
 
+    Result<void> xattr_remove(int fd, const std::string& name) override {
+        if (::fremovexattr(fd, name.c_str()) != 0 && errno != ENODATA) return fail(last_os_error());
+        return {};
+    }
+
     Result<std::optional<int>> create_unnamed(const std::string& dir) override {
         int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (fd < 0) {

@@ -53,6 +53,11 @@ public:
         return {};
     }
 
+    Result<void> xattr_remove(int fd, const std::string& name) override {
+        if (::fremovexattr(fd, name.c_str(), 0) != 0 && errno != ENOATTR) return fail(last_os_error());
+        return {};
+    }
+
     Result<void> copy_platform_metadata(int from, int to) override {
         if (::fcopyfile(from, to, nullptr, COPYFILE_ACL) != 0) return fail(last_os_error());
         struct stat st {};

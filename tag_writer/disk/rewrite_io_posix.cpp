@@ -1,5 +1,6 @@
 #include "disk/rewrite_io_posix.h"
 
+#include "core/messages.h"
 #include "disk/folder_listing.h"
 #include "disk/shared_runs.h"
 
@@ -167,6 +168,13 @@ Result<void> PosixRewriteIo::set_mode(int fd, mode_t mode) {
     return {};
 }
 
+// No extended attributes here: every call says the system cannot.
+Result<std::optional<Bytes>> PosixRewriteIo::xattr_get(int, const std::string&) {
+    return fail(Error::from_errno(ENOTSUP));
+}
+
+Result<void> PosixRewriteIo::xattr_remove(int, const std::string&) { return fail(Error::from_errno(ENOTSUP)); }
+
 Result<void> PosixRewriteIo::xattr_set(int, const std::string&, const Bytes&) {
     return fail(Error::from_errno(ENOTSUP));
 }
@@ -184,6 +192,18 @@ Result<int> PosixRewriteIo::create_new(const std::string& path) {
 Result<int> PosixRewriteIo::open_own(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return fail(last_os_error());
+    return fd;
+}
+
+Result<int> PosixRewriteIo::open_to_read(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fail(last_os_error());
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const Error error = S_ISREG(st.st_mode) ? last_os_error() : Error(kNotRegularFile);
+        ::close(fd);
+        return fail(error);
+    }
     return fd;
 }
 

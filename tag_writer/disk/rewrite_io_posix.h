@@ -37,8 +37,9 @@ public:
     Result<void> set_owner(int fd, uid_t owner, gid_t group) override;
     Result<void> set_mode(int fd, mode_t mode) override;
     Result<std::vector<std::string>> xattr_names(int) override { return std::vector<std::string>{}; }
-    Result<std::optional<Bytes>> xattr_get(int, const std::string&) override { return std::nullopt; }
+    Result<std::optional<Bytes>> xattr_get(int, const std::string&) override;
     Result<void> xattr_set(int fd, const std::string& name, const Bytes& value) override;
+    Result<void> xattr_remove(int fd, const std::string& name) override;
     Result<void> copy_platform_metadata(int, int) override { return {}; }
     bool can_write_folder(const std::string& dir) override;
 
@@ -46,6 +47,7 @@ public:
     Result<int> create_new(const std::string& path) override;
     Result<bool> clone_to_new(const std::string&, const std::string&) override { return false; }
     Result<int> open_own(const std::string& path) override;
+    Result<int> open_to_read(const std::string& path) override;
     Result<void> link_unnamed(int fd, const std::string& path) override;
     Result<void> rename(const std::string& from, const std::string& to) override;
     Result<void> remove(const std::string& path) override;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/byte_source.h"
+#include "disk/file_source.h"
 #include "disk/journal.h"
 #include "disk/rewrite_plan.h"
 #include "disk/rewrite_stream.h"

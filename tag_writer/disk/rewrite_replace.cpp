@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <optional>
 
+#include "core/messages.h"
 #include "disk/rewrite_temp.h"
+#include "disk/save_mark.h"
 
 namespace tw {
 
@@ -60,6 +62,7 @@ Result<void> fill(const FileImage& image, const std::vector<PlacedPiece>& pieces
 // with the same value (a security label given by the folder, say).
 Result<void> copy_attributes(RewriteIo& io, int from, int to) {
     for (const auto& name : TW_TRY(io.xattr_names(from))) {
+        if (name == kSaveMarkAttribute) continue;  // a save's own, never carried over
         auto value = TW_TRY(io.xattr_get(from, name));
         if (!value) continue;  // removed meanwhile
         auto present = TW_TRY(io.xattr_get(to, name));
@@ -122,8 +125,13 @@ Result<ReplaceOutcome> replace_by_rename(const FileImage& image, const std::vect
     TW_CHECK(io.set_mode(temp->fd(), status.mode));
     TW_CHECK(io.sync(temp->fd()));
     // The last moment the old track can still stay: a read of it that failed
-    // on the way (and was not passed up) ends the save here.
+    // on the way (and was not passed up), or another program's write to it
+    // since it was read, ends the save here, before that write is lost.
     if (track.read_failure()) return fail(*track.read_failure());
+    const FileStatus now = TW_TRY(io.status(track.fd()));
+    if (now.size != status.size || now.modified_ns != status.modified_ns || now.changed_ns != status.changed_ns) {
+        return fail(ErrorKind::track_changed, kTrackChanged);
+    }
     if (auto published = temp->publish(target); !published) {
         return refused_or_failed(published.error());
     }

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "core/byte_source.h"
+#include "disk/file_source.h"
 #include "core/result.h"
 #include "disk/file_image.h"
 #include "disk/rewrite_io.h"

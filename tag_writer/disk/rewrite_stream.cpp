@@ -49,6 +49,24 @@ Result<void> Streamer::copy_data(int from, std::uint64_t from_offset, int to, st
     return {};
 }
 
+Result<void> Streamer::hash(int fd, std::uint64_t offset, std::uint64_t n, Sha256& hash, const char* short_text,
+                            int to, std::uint64_t to_offset) {
+    Bytes& chunk = buffer();
+    while (n > 0) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(n, chunk.size()));
+        const std::size_t got = TW_TRY(io_.read(fd, chunk.data(), want, offset));
+        if (got != want) return fail(short_text);
+        hash.update(ByteView(chunk).first(got));
+        if (to >= 0) {
+            TW_CHECK(io_.write(to, chunk.data(), got, to_offset));
+            to_offset += got;
+        }
+        offset += got;
+        n -= got;
+    }
+    return {};
+}
+
 Result<void> Streamer::copy(int from, std::uint64_t from_offset, int to, std::uint64_t to_offset, std::uint64_t n,
                             Destination destination) {
     const std::uint64_t end = from_offset + n;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/byte_source.h"
+#include "core/sha256.h"
 #include "disk/file_image.h"
 #include "disk/rewrite_io.h"
 
@@ -48,6 +49,12 @@ public:
     // before it has been read. `progress` tells, after a failure, what was
     // moved.
     Result<void> move(int fd, std::uint64_t from, std::uint64_t to, std::uint64_t n, MoveProgress& progress);
+    // Feeds n bytes of `fd` from `offset` to `hash`; fails with `short_text`
+    // where the file ends first. With `to` >= 0 the same bytes are written
+    // there too, from the very buffer that was hashed: what lands is what
+    // the digest covers, whatever happens to `fd` meanwhile.
+    Result<void> hash(int fd, std::uint64_t offset, std::uint64_t n, Sha256& hash, const char* short_text,
+                      int to = -1, std::uint64_t to_offset = 0);
     // Makes a range read as zeros (a hole where possible).
     Result<void> zero(int fd, std::uint64_t at, std::uint64_t n);
     // Writes zeros, so that the blocks are really there.

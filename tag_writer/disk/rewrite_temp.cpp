@@ -48,6 +48,15 @@ bool is_temp_name_of(const std::string& name, const std::string& target) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
+void remove_stray_temp_files(RewriteIo& io, const std::string& target, const std::vector<std::string>& names) {
+    const std::string folder = folder_of(target);
+    for (const auto& name : names) {
+        if (!is_temp_name_of(name, target)) continue;
+        const std::string path = (folder == "/" ? "" : folder) + "/" + name;
+        if (io.is_own_regular_file(path)) (void)io.remove(path);
+    }
+}
+
 TempFile::TempFile(TempFile&& other) noexcept
     : io_(other.io_), fd_(std::exchange(other.fd_, -1)), name_(std::exchange(other.name_, {})) {}
 

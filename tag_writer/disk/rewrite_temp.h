@@ -52,6 +52,12 @@ inline constexpr std::string_view kTempNameMark = ".corvid-";
 // that was killed between the two, since a run removes it otherwise.
 bool is_temp_name_of(const std::string& name, const std::string& target);
 
+// Removes the new files of saves of `target` killed between naming them and
+// renaming them over the track (`names`: the names in its folder that hold
+// kTempNameMark); only this user's own. Every save of the track holds its
+// lock, as the caller does now: such a file is no other run's work in progress.
+void remove_stray_temp_files(RewriteIo& io, const std::string& target, const std::vector<std::string>& names);
+
 // Whether the system clones whole files by path (clonefile) rather than
 // into an open file (FICLONE).
 #if defined(__APPLE__)

@@ -1,6 +1,6 @@
 #include "edit/edit_track.h"
 
-#include "core/byte_source.h"
+#include "disk/file_source.h"
 #include "core/messages.h"
 #include "disk/rewrite.h"
 #include "edit/plan_edit.h"

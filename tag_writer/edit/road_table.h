@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "containers/container_row.h"
-#include "core/byte_source.h"
+#include "disk/file_source.h"
 
 namespace tw {
 

@@ -1,5 +1,5 @@
-// `get`: the track read under the edits' lock, never changed, and not read
-// while a save waits to be finished (how values read back is in
+// `get`: the track read under the edits' lock, never changed, and read only
+// once a save that waits to be finished is (how values read back is in
 // read_scales_test.cpp, which field wins in track_values_test.cpp).
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -17,13 +17,13 @@
 #include "commands/value_fields.h"
 #include "core/messages.h"
 #include "disk/journal.h"
-#include "disk/journal_format.h"
 #include "generic/ape_mapping.h"
 #include "generic/id3v2_mapping.h"
 #include "generic/mp4_mapping.h"
 #include "generic/vorbis_mapping.h"
 #include "support/ape_bytes.h"
 #include "support/id3v2_bytes.h"
+#include "support/interrupted_save.h"
 #include "support/rewrite_test_io.h"
 #include "tags/id3v2/reader.h"
 
@@ -84,52 +84,31 @@ TEST(GetValues, WaitsForAnEditButNotForAnotherRead) {
     ::close(holder);
 }
 
-// A journal sealed for the track: a save in place that a kill cut short.
-// get neither reads the half-changed track nor finishes the change; the
-// next edit does. One never sealed means the track was not touched.
-TEST(GetValues, LeavesAnUnfinishedSaveToTheNextEdit) {
+// A save in place that a kill cut short: get does not read the half-changed
+// track; a user who may write it finishes the save first and reads the new
+// track, under the lock an edit takes.
+TEST(GetValues, FinishesAnInterruptedSaveBeforeItReads) {
     TrackCopy track;
-    const Bytes before = read_file(track.path);
-    const FileStatus status = system_rewrite_io().status_of_path(track.path).value();
-    const std::string journal = journal_paths(system_rewrite_io(), track.path, status).front();
-    JournalHeader header;
-    header.device = status.device;
-    header.inode = status.inode;
-    header.old_size = header.new_size = status.size;
-    header.chunk = 4096;
-    header.steps = {{JournalStep::Kind::write, 0, 0, 3}};
-    header.data_offset = journal_steps_end(1);
-    header.slot_offset = header.data_offset + 3;
-    const Bytes head = encode_journal_header(header);
-    auto write_journal = [&](bool sealed) {
-        Bytes all = head + B("ID3");  // the change: the track's first three bytes, as they are
-        if (sealed) {
-            const Bytes record = encode_journal_progress(JournalProgress{1, 0, 0, false, false}, head);
-            const auto at = static_cast<std::ptrdiff_t>(journal_progress_offset(1));
-            std::copy(record.begin(), record.end(), all.begin() + at);
-        }
-        write_file(journal, all);
+    // The track's last byte changed in place: a patch.
+    const auto change_last_byte = [](FileImage& image) -> Result<void> {
+        Bytes last = TW_TRY(image.read_at(image.size() - 1, 1));
+        last[0] ^= 0x5A;
+        return image.splice(image.size() - 1, 1, last);
     };
+    const InterruptedSave save = interrupt_save(track.path, change_last_byte);
+    ASSERT_TRUE(std::filesystem::exists(save.journal));
+    auto got = get_values(track.path);
+    ASSERT_TRUE(got.has_value()) << got.error().render();
+    EXPECT_EQ(read_file(track.path), save.new_bytes);
+    EXPECT_FALSE(std::filesystem::exists(save.journal));
 
-    write_journal(false);
-    EXPECT_TRUE(get_values(track.path).has_value());
-    EXPECT_TRUE(std::filesystem::exists(journal));
-
-    write_journal(true);
-    const Bytes journal_bytes = read_file(journal);
+    // One it cannot finish (the journal gone): refused, naming the journal.
+    const InterruptedSave lost = interrupt_save(track.path, change_last_byte);
+    std::filesystem::remove(lost.journal);
     auto refused = get_values(track.path);
     ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error().render(), unfinished_save_not_read_text(track.path));
-    EXPECT_EQ(read_file(track.path), before);
-    EXPECT_EQ(read_file(journal), journal_bytes);
-
-    {
-        auto locked = FileSource::open_locked(track.path, FileSource::Mode::read_only).value();
-        EXPECT_EQ(finish_interrupted_save(locked, system_rewrite_io()).value(), true);
-    }
-    EXPECT_FALSE(std::filesystem::exists(journal));
-    auto after = get_values(track.path);
-    EXPECT_TRUE(after.has_value()) << after.error().render();
+    EXPECT_NE(refused.error().render().find(lost.journal), std::string::npos) << refused.error().render();
+    EXPECT_EQ(read_file(track.path), lost.old_bytes);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
-// The save journal's bytes: what is written reads back, anything damaged reads
-// as no journal, and the chunks of a move come in a safe order.
+// The save journal's bytes and the mark that names it: what is written reads
+// back, anything damaged or extreme reads as nothing, and the chunks of a
+// move come in a safe order.
 #include <gtest/gtest.h>
 
 #include "disk/journal_format.h"
+#include "disk/save_mark.h"
+#include "support/rewrite_test_io.h"
 #include "support/bytes.h"
 #include "support/journal_header.h"
 
@@ -11,26 +14,28 @@ namespace {
 
 using namespace tw::testing;
 
-TEST(JournalFormat, HeaderAndProgressComeBackAsWritten) {
+TEST(JournalFormat, HeaderAndMarkComeBackAsWritten) {
     const JournalHeader header = sample_header();
     const Bytes bytes = encode_journal_header(header);
     ASSERT_EQ(bytes.size(), header.data_offset);
     EXPECT_EQ(journal_header_length(bytes), header.data_offset);
     EXPECT_EQ(decode_journal_header(bytes), header);
+    EXPECT_EQ(header.journal_length(), header.slot_offset + header.chunk);  // a move needs the slot
 
-    const JournalProgress progress{7, 1, 12, true, false};
-    EXPECT_EQ(decode_journal_progress(encode_journal_progress(progress, bytes), bytes), progress);
-    const JournalProgress done{8, 3, 0, false, true};
-    EXPECT_EQ(decode_journal_progress(encode_journal_progress(done, bytes), bytes), done);
-    EXPECT_NE(journal_progress_offset(7), journal_progress_offset(8));  // written in turn
+    SaveMark mark;
+    mark.journal = "/music/.corvid-journal-65024-1234567-abcdef";
+    mark.sealed_length = header.slot_offset;
+    mark.sealed_digest = sha256(bytes);
+    mark.progress = JournalProgress{1, 12, true};
+    mark.slot_digest = sha256(pattern_bytes(100, 1));
+    EXPECT_EQ(decode_save_mark(encode_save_mark(mark)), mark);
 }
 
-// Anything not exactly as written reads as no journal (or no progress), so a
-// damaged journal is never carried out.
-TEST(JournalFormat, DamagedBytesAreNotAJournal) {
+// Anything not exactly as written, or whose numbers do not fit together,
+// reads as no journal (or no mark), so a damaged one is never carried out.
+TEST(JournalFormat, DamagedOrExtremeBytesAreNotAJournal) {
     const JournalHeader header = sample_header();
     const Bytes bytes = encode_journal_header(header);
-    const Bytes record = encode_journal_progress(JournalProgress{1, 0, 0, false, false}, bytes);
 
     auto header_with = [&](auto change) {
         JournalHeader h = header;
@@ -43,21 +48,41 @@ TEST(JournalFormat, DamagedBytesAreNotAJournal) {
     EXPECT_FALSE(header_with([](JournalHeader& h) { h.steps[2].length = 501; }));              // past the data
     EXPECT_FALSE(header_with([](JournalHeader& h) { h.steps[0].length = 5; }));                // neither length
     EXPECT_FALSE(header_with([](JournalHeader& h) { h.chunk = 0; }));
+    // A track grown far past its new bytes: a huge sparse file.
+    EXPECT_FALSE(header_with([](JournalHeader& h) {
+        h.new_size = std::uint64_t{1} << 40;
+        h.steps[0].length = h.new_size;
+    }));
+    // A move in steps so small that it would hold the track for days.
+    EXPECT_FALSE(header_with([](JournalHeader& h) {
+        h.old_size = h.new_size = std::uint64_t{1} << 30;
+        h.steps = {{JournalStep::Kind::move, 0, 1, (std::uint64_t{1} << 30) - 1}};
+        h.chunk = 1;
+        h.data_offset = journal_steps_end(1);
+        h.slot_offset = h.data_offset;
+    }));
     Bytes bad_magic = bytes;
     bad_magic[0] ^= 1;
     EXPECT_FALSE(decode_journal_header(bad_magic));
+    Bytes stray = bytes;
+    stray[100] = 1;  // between the fields and the steps
+    EXPECT_FALSE(decode_journal_header(stray));
 
-    // A record belongs to the header it was written under.
-    Bytes other = bytes;
-    other[20] ^= 1;
-    EXPECT_FALSE(decode_journal_progress(record, other));
-    for (std::size_t i = 0; i < record.size(); i += 7) {
-        Bytes torn = record;
-        torn[i] ^= 0x40;
-        EXPECT_FALSE(decode_journal_progress(torn, bytes)) << i;
+    SaveMark mark;
+    mark.journal = "/music/.corvid-journal-65024-1234567-abcdef";
+    const Bytes marked = encode_save_mark(mark);
+    EXPECT_FALSE(decode_save_mark(ByteView(marked).first(marked.size() - 1)));
+    Bytes longer = marked;
+    longer.push_back(0);
+    EXPECT_FALSE(decode_save_mark(longer));
+    for (const std::string& path : {std::string("relative/path"), std::string("/with\0nul", 9)}) {
+        SaveMark odd = mark;
+        odd.journal = path;
+        EXPECT_FALSE(decode_save_mark(encode_save_mark(odd))) << path;
     }
-    Bytes zeros(kJournalProgressSize, 0);
-    EXPECT_FALSE(decode_journal_progress(zeros, bytes));  // never sealed
+    Bytes flags = marked;
+    flags[8 + 8 + 32 + 16] = 2;  // no such flag
+    EXPECT_FALSE(decode_save_mark(flags));
 }
 
 // The chunks of a move cover it once, and none writes over the source of a

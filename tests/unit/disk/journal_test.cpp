@@ -1,82 +1,217 @@
-// What the next run does with a save journal it finds (the journal's bytes are
-// in journal_format_test.cpp; its use on every route, with failures and kills
-// at every step, in rewrite_faults_test.cpp).
+// What the next run does with a save left half-done: it carries out the
+// journal that the mark on the track names only when its bytes are those the
+// mark's digest names, whatever else sits at the journal's name, and refuses
+// otherwise, naming the file and keeping the mark. (The journal's bytes are
+// in journal_format_test.cpp; kills and failures at every step of every
+// route in rewrite_faults_test.cpp.)
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <filesystem>
+
+#include "core/messages.h"
 #include "disk/journal.h"
-#include "disk/journal_format.h"
-#include "support/journal_header.h"
-#include "support/rewrite_test_io.h"
+#include "support/interrupted_save.h"
 
 namespace tw {
 namespace {
 
 using namespace tw::testing;
 
-// What the next run does with a journal that it must not carry out: one
-// never sealed, one of a file that had the track's inode number before, one
-// another user wrote.
-TEST(JournalRecovery, AJournalThatCannotBeCarriedOutIsRemovedOrRefused) {
+Result<void> grow_tag(FileImage& image) { return image.splice(0, 100, pattern_bytes(700, 11)); }
+Result<void> other_tag(FileImage& image) { return image.splice(0, 100, pattern_bytes(900, 12)); }
+
+Result<bool> next_run(const std::string& path) {
+    auto track = FileSource::open_locked(path, FileSource::Mode::read_only).value();
+    return finish_interrupted_save(track, system_rewrite_io());
+}
+
+bool has_mark(const std::string& path) {
+    return ::getxattr(path.c_str(), kSaveMarkAttribute, nullptr, 0) >= 0;
+}
+
+struct Tampering {
+    const char* name;
+    // Changes what the save left; returns the text the refusal must hold
+    // (empty: the save is finished).
+    std::function<std::string(const std::string& track, const InterruptedSave& save, ScratchFolder& folder)> apply;
+};
+
+void flip(const std::string& path, std::size_t at) {
+    Bytes bytes = read_file(path);
+    bytes.at(at) ^= 0x01;
+    write_file(path, bytes);
+}
+
+TEST(JournalRecovery, OnlyTheJournalTheMarkNamesIsCarriedOutAndEverythingElseIsRefusedByName) {
+    const std::vector<Tampering> tamperings = {
+        {"nothing: a genuine journal", [](auto&, auto&, auto&) { return std::string(); }},
+        {"a byte of the header changed", [](auto&, auto& s, auto&) { flip(s.journal, 40); return s.journal; }},
+        {"a byte of a step changed", [](auto&, auto& s, auto&) { flip(s.journal, 140); return s.journal; }},
+        {"a byte of the data changed",
+         [](auto&, auto& s, auto&) {
+             flip(s.journal, static_cast<std::size_t>(s.sealed_length - 1));
+             return s.journal;
+         }},
+        {"cut short",
+         [](auto&, auto& s, auto&) {
+             std::filesystem::resize_file(s.journal, s.sealed_length - 1);
+             return s.journal;
+         }},
+        {"emptied", [](auto&, auto& s, auto&) { write_file(s.journal, {}); return s.journal; }},
+        {"removed", [](auto&, auto& s, auto&) { std::filesystem::remove(s.journal); return s.journal; }},
+        {"an older journal of the same track",
+         [](auto& track, auto& s, auto& folder) {
+             // The first save's journal, kept aside; that save then finished and a second was cut short.
+             const Bytes genuine = read_file(s.journal);
+             EXPECT_TRUE(next_run(track).value());
+             const InterruptedSave later = interrupt_save(track, other_tag, true);
+             write_file(later.journal, genuine);
+             (void)folder;
+             return later.journal;
+         }},
+        {"another track's journal",
+         [](auto&, auto& s, auto& folder) {
+             const std::string other = folder.file("b.flac");
+             write_file(other, pattern_bytes(30000, 4));
+             const InterruptedSave theirs = interrupt_save(other, grow_tag, true);
+             write_file(s.journal, read_file(theirs.journal));
+             return s.journal;
+         }},
+        {"a symbolic link to a genuine copy",
+         [](auto&, auto& s, auto& folder) {
+             const std::string copy = folder.file("copy");
+             std::filesystem::copy_file(s.journal, copy);
+             std::filesystem::remove(s.journal);
+             std::filesystem::create_symlink(copy, s.journal);
+             return s.journal;
+         }},
+        {"a FIFO",
+         [](auto&, auto& s, auto&) {
+             std::filesystem::remove(s.journal);
+             EXPECT_EQ(::mkfifo(s.journal.c_str(), 0666), 0);
+             return s.journal;
+         }},
+        {"a folder",
+         [](auto&, auto& s, auto&) {
+             std::filesystem::remove(s.journal);
+             std::filesystem::create_directory(s.journal);
+             return s.journal;
+         }},
+        {"a damaged mark",
+         [](auto& track, auto&, auto&) {
+             Bytes mark(4096);
+             const auto n = ::getxattr(track.c_str(), kSaveMarkAttribute, mark.data(), mark.size());
+             mark.resize(static_cast<std::size_t>(n));
+             mark[30] ^= 1;  // the digest: now no journal matches
+             EXPECT_EQ(::setxattr(track.c_str(), kSaveMarkAttribute, mark.data(), mark.size(), 0), 0);
+             mark[0] ^= 1;  // the magic: no mark at all
+             EXPECT_EQ(::setxattr(track.c_str(), kSaveMarkAttribute, mark.data(), mark.size(), 0), 0);
+             return std::string(kSaveMarkDamaged);
+         }},
+        {"a mark naming a file that is no journal",
+         [](auto& track, auto&, auto&) {
+             SaveMark mark;
+             mark.journal = "/etc/passwd";
+             const Bytes bytes = encode_save_mark(mark);
+             EXPECT_EQ(::setxattr(track.c_str(), kSaveMarkAttribute, bytes.data(), bytes.size(), 0), 0);
+             return std::string("/etc/passwd");
+         }},
+    };
+    for (const auto& tampering : tamperings) {
+        SCOPED_TRACE(tampering.name);
+        ScratchFolder folder;
+        const std::string path = folder.file("a.flac");
+        write_file(path, pattern_bytes(30000, 3));
+        InterruptedSave save = interrupt_save(path, grow_tag, true);
+        ASSERT_EQ(read_file(path), save.old_bytes);
+        const std::string refusal = tampering.apply(path, save, folder);
+        const Bytes before_next = read_file(path);
+        auto next = next_run(path);
+        if (refusal.empty()) {
+            ASSERT_TRUE(next.has_value()) << next.error().render();
+            EXPECT_TRUE(*next);
+            EXPECT_EQ(read_file(path), save.new_bytes);
+            EXPECT_FALSE(has_mark(path));
+            EXPECT_FALSE(std::filesystem::exists(save.journal));
+            continue;
+        }
+        ASSERT_FALSE(next.has_value());
+        EXPECT_NE(next.error().render().find(refusal), std::string::npos) << next.error().render();
+        EXPECT_NE(next.error().render().find(unfinished_save_text(path)), std::string::npos);
+        EXPECT_EQ(read_file(path), before_next);  // not a byte carried out
+        EXPECT_TRUE(has_mark(path));              // kept for whoever can finish it
+        // Every later run refuses too: nothing reads the track as sound.
+        auto track = FileSource::open_locked(path, FileSource::Mode::read_only).value();
+        EXPECT_TRUE(interrupted_save(track, system_rewrite_io()).value().has_value());
+    }
+}
+
+// The journal's bytes count, not who owns its file: a journal another user
+// made a copy of, byte for byte, is still the save's own.
+TEST(JournalRecovery, AGenuineJournalInAFileOfAnotherOwnerIsFinishedFromACopyOfItsOwn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
     ScratchFolder folder;
     const std::string path = folder.file("a.flac");
-    const Bytes track_bytes = pattern_bytes(20000, 3);
-    write_file(path, track_bytes);
-    const FileStatus status = system_rewrite_io().status_of_path(path).value();
-    const std::string journal = journal_paths(system_rewrite_io(), path, status).front();
+    write_file(path, pattern_bytes(30000, 3));
+    const InterruptedSave save = interrupt_save(path, grow_tag, true);
+    ASSERT_EQ(::chown(save.journal.c_str(), 4242, 4242), 0);
+    ASSERT_EQ(::chmod(save.journal.c_str(), 0666), 0);
+    EXPECT_TRUE(next_run(path).value());
+    EXPECT_EQ(read_file(path), save.new_bytes);
+    EXPECT_FALSE(has_mark(path));
+}
 
-    JournalHeader header = sample_header();
-    header.device = status.device;
-    header.inode = status.inode;
-    header.birth_ns = 0;
-    header.old_size = header.new_size = 20000;
-    header.steps = {{JournalStep::Kind::write, 0, 0, 500}};
-    header.data_offset = journal_steps_end(1);
-    header.slot_offset = header.data_offset + 500;
-    const Bytes sealed_bytes = encode_journal_header(header);
+// Files at journal names without a mark are no save's: never carried out,
+// this user's own removed, anyone else's left where they are.
+TEST(JournalRecovery, AJournalWithoutAMarkIsNeverCarriedOut) {
+    ScratchFolder folder;
+    const std::string path = folder.file("a.flac");
+    write_file(path, pattern_bytes(30000, 3));
+    const InterruptedSave save = interrupt_save(path, grow_tag, true);
+    const Bytes journal = read_file(save.journal);
+    ASSERT_EQ(::removexattr(path.c_str(), kSaveMarkAttribute), 0);  // a kill before the mark
+    EXPECT_FALSE(next_run(path).value());
+    EXPECT_EQ(read_file(path), save.old_bytes);
+    EXPECT_EQ(folder.names(), std::set<std::string>{"a.flac"});
 
-    auto next_run = [&]() {
-        auto track = FileSource::open_locked(path, FileSource::Mode::read_only).value();
-        return finish_interrupted_save(track, system_rewrite_io());
-    };
-    auto write_journal = [&](const Bytes& head, bool seal) {
-        Bytes all = head;
-        all.resize(header.slot_offset, 0xEE);  // what a carried-out write would put at the track's start
-        if (seal) {
-            const Bytes record = encode_journal_progress(JournalProgress{1, 0, 0, false, false}, head);
-            std::copy(record.begin(), record.end(),
-                      all.begin() + static_cast<std::ptrdiff_t>(journal_progress_offset(1)));
+    if (::geteuid() != 0) return;
+    write_file(save.journal, journal);
+    ASSERT_EQ(::chown(save.journal.c_str(), 4242, 4242), 0);
+    EXPECT_FALSE(next_run(path).value());
+    EXPECT_EQ(read_file(path), save.old_bytes);
+    EXPECT_TRUE(std::filesystem::exists(save.journal));
+}
+
+// A move cut short after its chunk went into the slot: the slot's bytes
+// count too, so another slot in a journal that is otherwise genuine is refused.
+TEST(JournalRecovery, TheSlotOfAMoveIsCheckedAgainstTheMark) {
+    for (bool damage : {false, true}) {
+        SCOPED_TRACE(damage);
+        ScratchFolder folder;
+        const std::string path = folder.file("a.flac");
+        write_file(path, pattern_bytes(30000, 3));
+        const InterruptedSave save = interrupt_save(path, grow_tag, true);
+        if (damage) {
+            // The mark says the slot holds the first chunk; the slot holds other bytes.
+            Bytes mark(4096);
+            const auto n = ::getxattr(path.c_str(), kSaveMarkAttribute, mark.data(), mark.size());
+            mark.resize(static_cast<std::size_t>(n));
+            SaveMark decoded = decode_save_mark(mark).value();
+            decoded.progress = JournalProgress{1, 0, true};
+            const Bytes bytes = encode_save_mark(decoded);
+            ASSERT_EQ(::setxattr(path.c_str(), kSaveMarkAttribute, bytes.data(), bytes.size(), 0), 0);
+            auto next = next_run(path);
+            ASSERT_FALSE(next.has_value());
+            EXPECT_NE(next.error().render().find(save.journal), std::string::npos) << next.error().render();
+            EXPECT_EQ(read_file(path), save.old_bytes);
+        } else {
+            EXPECT_TRUE(next_run(path).value());
+            EXPECT_EQ(read_file(path), save.new_bytes);
         }
-        write_file(journal, all);
-    };
-
-    write_journal(sealed_bytes, false);  // killed before the seal: the track was never touched
-    EXPECT_EQ(next_run().value(), false);
-    EXPECT_EQ(read_file(path), track_bytes);
-    EXPECT_EQ(folder.names(), std::set<std::string>{"a.flac"});
-
-    JournalHeader stale = header;
-    stale.inode += 1;  // written for a file since removed, whose inode number the track now has
-    const Bytes stale_bytes = encode_journal_header(stale);
-    write_journal(stale_bytes, true);
-    EXPECT_EQ(next_run().value(), false);
-    EXPECT_EQ(read_file(path), track_bytes);
-    EXPECT_EQ(folder.names(), std::set<std::string>{"a.flac"});
-
-    write_journal(sealed_bytes, true);  // a real one: carried out
-    EXPECT_EQ(next_run().value(), true);
-    Bytes expected = track_bytes;
-    std::fill(expected.begin(), expected.begin() + 500, 0xEE);
-    EXPECT_EQ(read_file(path), expected);
-    EXPECT_EQ(folder.names(), std::set<std::string>{"a.flac"});
-
-    if (::geteuid() != 0) GTEST_SKIP() << "giving the journal to another user needs root";
-    write_journal(sealed_bytes, true);
-    ASSERT_EQ(::chown(journal.c_str(), 4242, 4242), 0);  // a user who cannot write the track
-    auto refused = next_run();
-    ASSERT_FALSE(refused.has_value());
-    EXPECT_NE(refused.error().render().find("cannot trust"), std::string::npos) << refused.error().render();
-    EXPECT_EQ(read_file(path), expected);
+    }
 }
 
 }  // namespace

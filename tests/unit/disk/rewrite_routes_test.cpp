@@ -227,7 +227,7 @@ TEST(RewriteRoutes, FallsBackToInPlaceWhereARenameWouldLoseSomething) {
         {"a folder that takes no new file", false, false, {}, false},
         {"an owner this process cannot give", false, {}, {{"set_owner", EPERM}}, false},
         {"a folder that refuses new files though it looks writable", false, {}, {}, false, true},
-        {"an attribute this process cannot set", false, {}, {{"xattr_set", EPERM}}, true},
+        {"an attribute this process cannot set", false, {}, {}, true},
         {"a rename the folder refuses (sticky folder)", false, {}, {{"rename", EPERM}}, false},
     };
     for (const auto& c : cases) {
@@ -249,6 +249,7 @@ TEST(RewriteRoutes, FallsBackToInPlaceWhereARenameWouldLoseSomething) {
             TestIo io;
             io.folder_writable = c.folder_writable;
             io.refuse = c.refuse;
+            if (c.needs_xattrs) io.refuse_xattr = "user.corvid.note";
             if (c.refuse_files) io.refuse_files_in = folder.path();
             io.emulate_clone = true;
             if (c.refuse.contains("set_owner")) {

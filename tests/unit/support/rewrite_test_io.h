@@ -41,6 +41,8 @@ public:
     // Calls that always fail with the given error.
     std::map<std::string, int> refuse;
     std::optional<bool> folder_writable;
+    // An extended attribute that can never be set (EPERM): a security label, say.
+    std::string refuse_xattr;
     // A folder in which no file can be made (EACCES), though it looks writable.
     std::string refuse_files_in;
     bool emulate_clone = false;
@@ -153,7 +155,12 @@ public:
     }
     Result<void> xattr_set(int fd, const std::string& name, const Bytes& value) override {
         TW_CHECK(step("xattr_set"));
+        if (name == refuse_xattr) return fail(Error::from_errno(EPERM));
         return inner_.xattr_set(fd, name, value);
+    }
+    Result<void> xattr_remove(int fd, const std::string& name) override {
+        TW_CHECK(step("xattr_remove"));
+        return inner_.xattr_remove(fd, name);
     }
     Result<void> copy_platform_metadata(int from, int to) override {
         TW_CHECK(step("copy_platform_metadata"));
@@ -179,6 +186,10 @@ public:
     Result<int> open_own(const std::string& path) override {
         TW_CHECK(step("open_own"));
         return inner_.open_own(path);
+    }
+    Result<int> open_to_read(const std::string& path) override {
+        TW_CHECK(step("open_to_read"));
+        return inner_.open_to_read(path);
     }
     Result<void> link_unnamed(int fd, const std::string& path) override {
         TW_CHECK(step("link_unnamed"));
