@@ -4,7 +4,8 @@ write), for every container and every command. A run that meets a failure
 must exit 1 with one error line and leave the old bytes (or, after a save in
 place that could not go on, say that the next edit finishes it, which the next
 run then does), or exit 0 having written exactly what a run without the
-failure writes; no run may leave a file behind. The failure is made by a small preloaded library (fault_shim.c,
+failure writes; no run may leave a file behind (but a journal whose removal
+must wait for a later run, which removes it). The failure is made by a small preloaded library (fault_shim.c,
 compiled here), which fails the Nth call of one kind on a descriptor or path
 in the track's folder, so stdout and stderr are never hit."""
 import collections
@@ -115,6 +116,14 @@ def sweep(library, section, name, command, value):
                         problems.append("%s: exit %d (a clean run exits %d): %r" % (where, proc.returncode,
                                                                                     clean.returncode, proc.stderr))
                     stray = sorted(set(os.listdir(folder)) - {name})
+                    if stray and proc.returncode == 0 and all(n.startswith(".corvid-journal-") for n in stray):
+                        # The flush after the save took its mark off the track
+                        # failed: the journal stays until a later run, in case
+                        # a crash brings the mark back. The next edit removes it.
+                        again = run_with(library, folder, path, command, value)
+                        stray = sorted(set(os.listdir(folder)) - {name})
+                        if again.returncode != 0 or read_bytes(path) != clean_bytes:
+                            problems.append("%s: the run after a kept journal failed (%r)" % (where, again.stderr))
                     if stray:
                         problems.append("%s: left %s" % (where, stray))
                         for leftover in stray:
