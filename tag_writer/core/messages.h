@@ -32,6 +32,9 @@ inline constexpr const char* kNumberTooLarge = "number too large to fit in targe
 
 // --- Opening, locking and reading the track ----------------------------------
 inline constexpr const char* kNotRegularFile = "Not a regular file";
+inline std::string planted_link_text(std::string_view link) {
+    return "Not following a symbolic link that another user could have put there: " + std::string(link);
+}
 inline constexpr const char* kTrackChangedWhileRead = "The track changed while it was read";
 inline std::string lock_timed_out_text(std::string_view path) {
     return "Timed out waiting for another edit of " + std::string(path) + " to finish";

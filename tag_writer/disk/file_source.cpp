@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/messages.h"
+#include "disk/planted_links.h"
 
 namespace tw {
 
@@ -75,6 +76,9 @@ int open_past_leases(const std::string& path, int flags) {
 // act on the device); the descriptor is then checked again, since the name
 // may have been replaced in between.
 Result<std::pair<int, struct stat>> open_regular(const std::string& path, FileSource::Mode mode) {
+    if (::geteuid() == 0) {
+        if (auto link = planted_link_on_the_way(path)) return fail(Error(planted_link_text(*link)));
+    }
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return fail(Error::from_errno(errno));
     if (!S_ISREG(st.st_mode)) return fail(not_a_file(st));

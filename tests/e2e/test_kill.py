@@ -8,7 +8,10 @@ left beside it.
 Routes: a new file renamed over the track; a clone (XFS with reflinks, root
 only); in place because of a second hard link (the audio moves, and an edit
 that fits its room); in place because the writer is a group member who does
-not own the track and cannot give a new file its owner (root only)."""
+not own the track and cannot give a new file its owner (root only).
+
+A power cut (XFS shut down without flushing its log) during saves in place:
+what the writer flushed is all that is left, and it is enough (root only)."""
 import os
 import random
 import shutil
@@ -181,6 +184,138 @@ class KillOnEveryRoute(WriterTestCase):
         keywords = ", ".join("keyword %d" % i for i in range(1500))
         self.kill_sweep(source, path, ["set-tags", path, keywords], sound=flac_is_sound)
 
+
+
+@unittest.skipUnless(ROOT and shutil.which("mkfs.xfs") and shutil.which("xfs_io"),
+                     "needs root, mkfs.xfs and xfs_io (xfsprogs)")
+class PowerCutDuringSaves(WriterTestCase):
+    """A power cut during a save in place: XFS on a loop device shut down
+    without flushing its log, so only what the writer flushed is left. The
+    journal and its name in the folder are flushed before the mark names it,
+    and the track before the mark goes, so after the cut a track without a
+    mark is exactly the old one or the new one, and one with a mark has its
+    journal. Either way the next run of the same edit leaves exactly the
+    cleanly edited track under both its names, sound, with nothing beside it."""
+    attempts = 10
+
+    def setUp(self):
+        super().setUp()
+        self.mount = Mount(self, "-t", "xfs", "-o", "loop", image_size=400 << 20)
+        self.track = os.path.join(self.mount.folder, "work", "long.flac")
+        self.other = os.path.join(self.mount.folder, "other", "long.flac")  # forces the save in place
+        os.mkdir(os.path.dirname(self.track))
+        os.mkdir(os.path.dirname(self.other))
+
+    def fresh(self, source):
+        for path in (self.track, self.other):
+            if os.path.exists(path):
+                os.unlink(path)
+        shutil.copyfile(source, self.track)
+        os.link(self.track, self.other)
+        subprocess.run(["sync", "-f", self.mount.folder], check=True)  # the old track outlives any cut
+
+    def stamp(self):
+        now = os.stat(self.track)
+        return now.st_size, now.st_mtime_ns, now.st_ctime_ns
+
+    def wait_for_write(self, proc, before):
+        """Waits until the track's size or times change (the mark changes its ctime), or the run ends."""
+        while proc.poll() is None:
+            if self.stamp() != before:
+                return True
+            time.sleep(0.0002)
+        return False
+
+    def started(self, command, **streams):
+        """A process that is killed, if still running, before the file system goes."""
+        proc = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, **streams)
+        self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
+        return proc
+
+    def cutter(self):
+        """xfs_io open on the file system and waiting for a command, so that the
+        cut lands when it is sent, not once a new process gets going."""
+        return self.started(["xfs_io", "-x", self.mount.folder], stdin=subprocess.PIPE)
+
+    def power_cut_and_mount_again(self, cutter, proc):
+        cutter.stdin.write(b"shutdown\n")  # without -f: the log is not flushed, as in a power cut
+        cutter.stdin.flush()
+        _, stderr = cutter.communicate(timeout=60)
+        self.assertEqual((cutter.returncode, stderr), (0, b""))
+        if proc.poll() is None:
+            proc.kill()
+        proc.communicate()
+        if subprocess.run(["umount", self.mount.folder], capture_output=True).returncode != 0:
+            subprocess.run(["umount", "-l", self.mount.folder], check=True)
+        mounted = subprocess.run(["mount", "-t", "xfs", "-o", "loop", self.mount.image, self.mount.folder],
+                                 capture_output=True)
+        self.assertEqual(mounted.returncode, 0, mounted.stderr)
+
+    def marked(self):
+        try:
+            os.getxattr(self.track, "user.corvid-tag-writer.save")
+            return True
+        except OSError:
+            return False
+
+    def cut_sweep(self, source, args):
+        """Times a clean run, then cuts the power during runs of the same edit, every
+        other one at a random moment of the whole run, the others at a moment from
+        when the track is seen changing to the end (the first of these at once).
+        Returns how many cuts left the track marked."""
+        command = [WRITER, *args]
+
+        def start():
+            return self.started(command, stdin=subprocess.DEVNULL)
+
+        self.fresh(source)
+        old, before = sha256(self.track), self.stamp()
+        started = time.monotonic()
+        proc = start()
+        wrote = self.wait_for_write(proc, before)
+        writing_from = time.monotonic()
+        _, stderr = proc.communicate(timeout=300)
+        ended = time.monotonic()
+        took, writing = ended - started, (ended - writing_from if wrote else 0.0)
+        self.assertEqual(proc.returncode, 0, stderr)
+        new = sha256(self.track)
+        self.assertNotEqual(new, old)
+        rng = random.Random(args[0])
+        cuts_on_a_marked_track = 0
+        for attempt in range(self.attempts):
+            cutter = self.cutter()
+            self.fresh(source)
+            before = self.stamp()
+            proc = start()
+            if attempt % 2 == 0 or not writing:
+                time.sleep(rng.uniform(0.002, took * 1.1))
+            elif self.wait_for_write(proc, before):
+                time.sleep(0 if attempt == 1 else rng.uniform(0, writing))
+            self.power_cut_and_mount_again(cutter, proc)
+            marked = self.marked()
+            cuts_on_a_marked_track += marked
+            with self.subTest(attempt=attempt, status=proc.returncode, marked=marked):
+                if not marked:
+                    self.assertIn(sha256(self.track), (old, new), "a track without a mark is neither old nor new")
+                again = subprocess.run(command, capture_output=True, stdin=subprocess.DEVNULL, timeout=300)
+                self.assertEqual(again.returncode, 0, again.stderr)
+                self.assertEqual(sha256(self.track), new)
+                self.assertTrue(flac_is_sound(self.track))
+                self.assertTrue(os.path.samefile(self.track, self.other))
+                self.assertEqual(sha256(self.other), new)
+                self.assertEqual(os.listdir(os.path.dirname(self.track)), ["long.flac"])
+                self.assertEqual(os.listdir(os.path.dirname(self.other)), ["long.flac"])
+        return cuts_on_a_marked_track
+
+    def test_moving_the_audio(self):
+        source = noise_flac(os.path.join(self.tmp, "source.flac"), 150, seed=5)
+        keywords = ", ".join("keyword %d" % i for i in range(1500))  # past any padding: the audio moves
+        marked = self.cut_sweep(source, ["set-tags", self.track, keywords])
+        self.assertGreater(marked, 0, "no cut landed while the audio was moving")
+
+    def test_an_edit_that_fits(self):
+        source = noise_flac(os.path.join(self.tmp, "source.flac"), 60, seed=6)
+        self.cut_sweep(source, ["set-genre", self.track, "Jazz"])
 
 if __name__ == "__main__":
     unittest.main()
