@@ -317,5 +317,34 @@ TEST(RewriteRoutes, ATrackChangedSinceItWasReadIsNotTouched) {
     }
 }
 
+// Another program appends to the track while the save is under way, after
+// the track was read and before the save's last look at it (the new file's
+// flush, or the journal's): its bytes stay, and the save fails untouched,
+// on every route.
+TEST(RewriteRoutes, AWriteDuringTheSaveIsNotLost) {
+    for (Edit edit : {Edit::same_length, Edit::grow_front, Edit::tag_at_end}) {
+        SCOPED_TRACE(static_cast<int>(edit));
+        ScratchFolder folder;
+        const std::string path = folder.file("a.mp3");
+        write_file(path, pattern_bytes(kTrackSize, 16));
+        TestIo io;
+        bool appended = false;
+        io.before_step = [&](const std::string& call) {
+            if (appended || (call != "sync" && call != "sync_data")) return;
+            appended = true;
+            std::ofstream(path, std::ios::app | std::ios::binary) << "more";
+        };
+        const Bytes before = read_file(path);
+        Saved saved = save(path, edit, io);
+        ASSERT_TRUE(appended);
+        ASSERT_FALSE(saved.route.has_value());
+        EXPECT_EQ(saved.route.error().render(), "The track changed while it was saved");
+        Bytes theirs = before;
+        for (char c : std::string("more")) theirs.push_back(static_cast<std::uint8_t>(c));
+        EXPECT_EQ(read_file(path), theirs);
+        EXPECT_EQ(folder.names(), std::set<std::string>{"a.mp3"});
+    }
+}
+
 }  // namespace
 }  // namespace tw

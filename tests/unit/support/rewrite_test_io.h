@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -41,6 +42,9 @@ public:
     // Calls that always fail with the given error.
     std::map<std::string, int> refuse;
     std::optional<bool> folder_writable;
+    // Called with each call's name before it is made: another program acting
+    // in the middle of a save.
+    std::function<void(const std::string&)> before_step;
     // An extended attribute that can never be set (EPERM): a security label, say.
     std::string refuse_xattr;
     // A folder in which no file can be made (EACCES), though it looks writable.
@@ -217,6 +221,7 @@ private:
         return !refuse_files_in.empty() && path.starts_with(refuse_files_in);
     }
     Result<void> step(const char* name) {
+        if (before_step) before_step(name);
         ++steps;
         log.emplace_back(name);
         if (auto it = refuse.find(name); it != refuse.end()) return fail(Error::from_errno(it->second));
