@@ -134,7 +134,7 @@ Result<FileSource> FileSource::open(const std::string& path, Mode mode) {
     auto [fd, st] = TW_TRY(open_regular(path, mode));
     auto record = std::make_shared<TrackRecord>();
     take_status(*record, st);
-    return FileSource(fd, static_cast<std::uint64_t>(st.st_size), path, std::move(record));
+    return FileSource(fd, mode, static_cast<std::uint64_t>(st.st_size), path, std::move(record));
 }
 
 Result<FileSource> FileSource::open_locked(const std::string& path, Mode mode, Lock lock) {
@@ -168,7 +168,7 @@ Result<FileSource> FileSource::open_again(Mode mode) const {
         static_cast<std::uint64_t>(st.st_ino) != record_->inode) {
         return fail(ErrorKind::track_changed, kTrackChangedWhileRead);
     }
-    return FileSource(owned.release(), static_cast<std::uint64_t>(st.st_size), path_, record_);
+    return FileSource(owned.release(), mode, static_cast<std::uint64_t>(st.st_size), path_, record_);
 }
 
 Result<void> FileSource::refresh() {
@@ -181,6 +181,7 @@ Result<void> FileSource::refresh() {
 
 FileSource::FileSource(FileSource&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      mode_(other.mode_),
       size_(other.size_),
       path_(std::move(other.path_)),
       record_(std::move(other.record_)) {}
@@ -189,6 +190,7 @@ FileSource& FileSource::operator=(FileSource&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
+        mode_ = other.mode_;
         size_ = other.size_;
         path_ = std::move(other.path_);
         record_ = std::move(other.record_);

@@ -62,6 +62,7 @@ public:
     // track's record as well as returned.
     Result<Bytes> read_at(std::uint64_t offset, std::size_t n) const override;
     int fd() const { return fd_; }
+    bool writable() const { return mode_ == Mode::read_write; }
     const std::string& path() const { return path_; }
     const TrackRecord& record() const { return *record_; }
 
@@ -74,9 +75,10 @@ public:
     const std::optional<Error>& read_failure() const { return record_->read_failure; }
 
 private:
-    FileSource(int fd, std::uint64_t size, std::string path, std::shared_ptr<TrackRecord> record)
-        : fd_(fd), size_(size), path_(std::move(path)), record_(std::move(record)) {}
+    FileSource(int fd, Mode mode, std::uint64_t size, std::string path, std::shared_ptr<TrackRecord> record)
+        : fd_(fd), mode_(mode), size_(size), path_(std::move(path)), record_(std::move(record)) {}
     int fd_ = -1;
+    Mode mode_ = Mode::read_only;
     std::uint64_t size_ = 0;
     std::string path_;
     std::shared_ptr<TrackRecord> record_;

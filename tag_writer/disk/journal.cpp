@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "disk/journal_places.h"
 #include "disk/journal_steps.h"
+#include "disk/other_writers.h"
 #include "disk/rewrite_plan.h"
 #include "disk/rewrite_temp.h"
 #include "disk/save_mark.h"
@@ -76,10 +77,13 @@ Result<void> write_data(const JournaledChange& change, const FileImage& image, c
 }
 
 // Another program wrote to the track since it was read: its bytes would be
-// mixed with this save's. The last look before the track is marked.
-Result<void> check_unchanged(RewriteIo& io, int track, const FileStatus& read) {
+// mixed with this save's. Looked at before the track is marked, and once
+// more after (the mark's flush takes a while), when the mark has changed the
+// track's change time but nothing else.
+Result<void> check_unchanged(RewriteIo& io, int track, const FileStatus& read, bool marked) {
     const FileStatus now = TW_TRY(io.status(track));
-    if (now.size != read.size || now.modified_ns != read.modified_ns || now.changed_ns != read.changed_ns) {
+    if (now.size != read.size || now.modified_ns != read.modified_ns ||
+        (!marked && now.changed_ns != read.changed_ns)) {
         return fail(ErrorKind::track_changed, kTrackChanged);
     }
     return {};
@@ -273,7 +277,7 @@ Result<void> carry_out_journaled(const JournaledChange& change, const FileImage&
         (void)io.remove(journal.path());
         return fail(Error::with_context(journal_unwritable_text(track.path()), written.error()));
     }
-    if (auto unchanged = check_unchanged(io, track.fd(), status); !unchanged) {
+    if (auto unchanged = check_unchanged(io, track.fd(), status, false); !unchanged) {
         (void)io.remove(journal.path());
         return fail(unchanged.error());
     }
@@ -282,17 +286,45 @@ Result<void> carry_out_journaled(const JournaledChange& change, const FileImage&
         return fail(Error::with_context(journal_unwritable_text(track.path()), marked.error()));
     }
     if (auto flushed = io.sync(track.fd()); !flushed) {
-        if (!unmark_untouched(io, track.fd(), journal)) return fail(Error::with_context(kSaveLeftToFinish, flushed.error()));
+        if (!unmark_untouched(io, track.fd(), journal)) {
+            return fail(Error::with_context(kSaveLeftToFinish, flushed.error()));
+        }
         return fail(Error::with_context(journal_unwritable_text(track.path()), flushed.error()));
     }
+    if (auto unchanged = check_unchanged(io, track.fd(), status, true); !unchanged) {
+        if (!unmark_untouched(io, track.fd(), journal)) {
+            return fail(Error::with_context(kSaveLeftToFinish, unchanged.error()));
+        }
+        return fail(unchanged.error());
+    }
+    // A track read through a read-only handle is opened for writing now, once
+    // no other program holds it open for writing (another tagger in the middle
+    // of its own save, whose writes would land among these).
+    std::optional<FileSource> opened;
+    if (!track.writable()) {
+        auto writable = [&]() -> Result<FileSource> {
+            TW_CHECK(refuse_if_written_elsewhere(io, track.fd()));
+            FileSource again = TW_TRY(track.open_again(FileSource::Mode::read_write));
+            TW_CHECK(check_unchanged(io, again.fd(), status, true));
+            return again;
+        }();
+        if (!writable) {
+            if (!unmark_untouched(io, track.fd(), journal)) {
+                return fail(Error::with_context(kSaveLeftToFinish, writable.error()));
+            }
+            return fail(writable.error());
+        }
+        opened.emplace(std::move(*writable));
+    }
+    const int fd = opened ? opened->fd() : track.fd();
     // A full disk stops the save here, with nothing of the old content moved.
-    if (auto reserved = reserve_growth(io, streamer, track.fd(), status.size, change.new_size); !reserved) {
-        if (io.truncate(track.fd(), status.size) && io.sync_data(track.fd()) && unmark_untouched(io, track.fd(), journal)) {
+    if (auto reserved = reserve_growth(io, streamer, fd, status.size, change.new_size); !reserved) {
+        if (io.truncate(fd, status.size) && io.sync_data(fd) && unmark_untouched(io, fd, journal)) {
             return fail(reserved.error());
         }
         return fail(Error::with_context(kSaveLeftToFinish, reserved.error()));
     }
-    return run_marked(io, streamer, journal, track.fd(), header, mark);
+    return run_marked(io, streamer, journal, fd, header, mark);
 }
 
 Result<bool> finish_interrupted_save(const FileSource& track, RewriteIo& io) {

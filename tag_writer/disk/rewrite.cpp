@@ -1,10 +1,8 @@
 #include "disk/rewrite.h"
 
-#include <chrono>
-#include <thread>
-
 #include "core/messages.h"
 #include "disk/journal.h"
+#include "disk/other_writers.h"
 #include "disk/rewrite_in_place.h"
 #include "disk/rewrite_patch.h"
 #include "disk/rewrite_plan.h"
@@ -77,16 +75,7 @@ Result<void> commit_image(const FileImage& image, const FileSource& track) {
 }
 
 Result<void> refuse_if_written_elsewhere(const FileSource& track) {
-    // Another run of this program opens the track for writing for an instant
-    // (to see that it may) before it waits for the lock: only a writer that
-    // stays is refused.
-    constexpr int kLooks = 8;
-    constexpr auto kPause = std::chrono::milliseconds(15);
-    for (int look = 1;; ++look) {
-        if (!system_rewrite_io().written_elsewhere(track.fd())) return {};
-        if (look == kLooks) return fail(ErrorKind::track_changed, kTrackBeingWritten);
-        std::this_thread::sleep_for(kPause);
-    }
+    return refuse_if_written_elsewhere(system_rewrite_io(), track.fd());
 }
 
 Result<bool> finish_interrupted_save(const FileSource& track) {

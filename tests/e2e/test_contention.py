@@ -255,6 +255,73 @@ class RunsAtTheSameTime(WriterTestCase):
 
 
 
+# Another tagger that rewrites a track in place, over and over, as a
+# library's other player does while it edits: open, read the tags, write
+# them back (moving the audio when they outgrow their room), close; until
+# the file named second appears. A file it cannot read at the moment, or
+# whose layout changed between its read and its save (the batch saved in
+# between), is skipped, as such a tagger reports and goes on. It prints how
+# many saves it made.
+OTHER_TAGGER = r"""
+import os, random, sys, time
+from mutagen import File, MutagenError
+path, stop = sys.argv[1], sys.argv[2]
+rng = random.Random(len(path))
+saves = 0
+while not os.path.exists(stop):
+    try:
+        f = File(path)
+        f["genre"] = "Other %d " % saves + "x" * rng.choice([1, 50, 3000])
+        f.save()
+        saves += 1
+    except (MutagenError, IndexError, ValueError):
+        pass
+    time.sleep(rng.uniform(0, 0.008))
+print(saves)
+"""
+
+
+class AnotherTaggerAtTheSameTime(WriterTestCase):
+    """Another tagger rewrites the track in place in a loop while a batch edits
+    it: each save of ours fails or wins (the last writer wins), but the two are
+    never mixed: the format's own tools accept the track after every round."""
+
+    def test_a_tagger_rewriting_the_track_in_a_loop(self):
+        for section, name, sound in (("flac_ogg", "tagged.flac", independent_flac_ogg.flac_tools_accept),
+                                     ("flac_ogg", "vorbis.ogg", independent_flac_ogg.ogg_tools_accept)):
+            ours = failed = 0
+            for attempt in range(25):
+                with self.subTest(track=name, attempt=attempt):
+                    path = self.copy(fixture(section, name), "%d-%s" % (attempt, name))
+                    stop = path + ".stop"
+                    requests = "".join(json.dumps({"command": "set-genre", "path": path,
+                                                   "value": "Ours %d %s" % (i, "y" * (i * 97 % 2500))}) + "\n"
+                                       for i in range(12))
+                    before = os.stat(path).st_mtime_ns
+                    tagger = subprocess.Popen(["/usr/bin/python3", "-c", OTHER_TAGGER, path, stop],
+                                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                    while os.stat(path).st_mtime_ns == before and tagger.poll() is None:
+                        time.sleep(0.001)  # the batch starts once the other tagger is at work
+                    batch = subprocess.run([WRITER, "batch"], input=requests.encode(), capture_output=True,
+                                           timeout=120)
+                    open(stop, "w").close()
+                    saves, tagger_errors = tagger.communicate(timeout=120)
+                    os.unlink(stop)
+                    self.assertEqual(tagger.returncode, 0, tagger_errors)
+                    self.assertGreater(int(saves), 0)
+                    # One answer a request: a result, or an error record where the save met
+                    # the other tagger's write (or read its half-written file).
+                    answers = [json.loads(line) for line in batch.stdout.decode().splitlines()]
+                    self.assertEqual(len(answers), 12)
+                    ours += sum("error" not in a for a in answers)
+                    failed += sum("error" in a for a in answers)
+                    ok, message = sound(path)
+                    self.assertTrue(ok, message)
+            # Both kinds of outcome were met: the runs did overlap.
+            self.assertGreater(ours, 0, name)
+            self.assertGreater(failed, 0, name)
+
+
 class ALockHeldElsewhere(WriterTestCase):
     """Another holder of the track's advisory lock: a run waits for it, gives up
     after a while with one error line, and edits the file the path names once

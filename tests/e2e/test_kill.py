@@ -185,7 +185,6 @@ class KillOnEveryRoute(WriterTestCase):
         self.kill_sweep(source, path, ["set-tags", path, keywords], sound=flac_is_sound)
 
 
-
 @unittest.skipUnless(ROOT and shutil.which("mkfs.xfs") and shutil.which("xfs_io"),
                      "needs root, mkfs.xfs and xfs_io (xfsprogs)")
 class PowerCutDuringSaves(WriterTestCase):
@@ -316,6 +315,7 @@ class PowerCutDuringSaves(WriterTestCase):
     def test_an_edit_that_fits(self):
         source = noise_flac(os.path.join(self.tmp, "source.flac"), 60, seed=6)
         self.cut_sweep(source, ["set-genre", self.track, "Jazz"])
+
 
 if __name__ == "__main__":
     unittest.main()
