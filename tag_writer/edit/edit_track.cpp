@@ -59,8 +59,11 @@ Result<void> edit_track(const std::string& path, std::span<const EditRequest> re
     if (image.unchanged()) return {};
     // A download or a rip still writing the track: what was read is not all of it.
     TW_CHECK(refuse_if_written_elsewhere(source));
-    // Read-only still: a save that writes the track in place opens it for
-    // writing only at the last moment, after one more look for other writers.
+    // The save opens the track for writing: a track this user may not write
+    // fails here, with the system's text. The handle closes at once: a save
+    // in place opens the track for writing again only at the last moment,
+    // after one more look for other writers.
+    (void)TW_TRY(source.open_again(FileSource::Mode::read_write));
     return commit_image(image, source);
 }
 
