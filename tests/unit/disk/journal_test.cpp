@@ -149,6 +149,37 @@ TEST(JournalRecovery, OnlyTheJournalTheMarkNamesIsCarriedOutAndEverythingElseIsR
     }
 }
 
+// Every single-byte change and every cut of a real journal is refused, the
+// track and the mark left as they were; put back whole, it is carried out.
+TEST(JournalRecovery, EveryChangedByteAndEveryCutIsRefused) {
+    ScratchFolder folder;
+    const std::string path = folder.file("a.flac");
+    write_file(path, pattern_bytes(30000, 3));
+    const InterruptedSave save = interrupt_save(path, grow_tag, true);
+    const Bytes genuine = read_file(save.journal);
+    std::vector<Bytes> damaged;
+    for (std::size_t at = 0; at < save.sealed_length; ++at) {
+        Bytes flipped = genuine;
+        flipped[at] ^= static_cast<std::uint8_t>(1u << (at % 8));
+        damaged.push_back(std::move(flipped));
+    }
+    for (std::size_t length = 0; length < save.sealed_length; ++length) {
+        damaged.emplace_back(genuine.begin(), genuine.begin() + static_cast<std::ptrdiff_t>(length));
+    }
+    int refused = 0;
+    for (const Bytes& bytes : damaged) {
+        write_file(save.journal, bytes);
+        auto next = next_run(path);
+        refused += !next.has_value();
+        ASSERT_FALSE(next.has_value()) << "carried out: " << refused;
+        ASSERT_EQ(read_file(path), save.old_bytes);
+        ASSERT_TRUE(has_mark(path));
+    }
+    write_file(save.journal, genuine);
+    EXPECT_TRUE(next_run(path).value());
+    EXPECT_EQ(read_file(path), save.new_bytes);
+}
+
 // The journal's bytes count, not who owns its file: a journal another user
 // made a copy of, byte for byte, is still the save's own.
 TEST(JournalRecovery, AGenuineJournalInAFileOfAnotherOwnerIsFinishedFromACopyOfItsOwn) {
