@@ -3,8 +3,8 @@
 #include "commands/track_values.h"
 #include "containers/mp4/mp4_row.h"
 #include "containers/registry.h"
-#include "disk/file_source.h"
 #include "core/messages.h"
+#include "disk/file_source.h"
 #include "disk/rewrite.h"
 #include "edit/road_table.h"
 
@@ -31,7 +31,8 @@ const ContainerRow* read_as(const RoadRow& row) {
 // track as an edit does, and reads the new track; anyone else is told.
 Result<FileSource> open_whole(const std::string& path) {
     {
-        FileSource shared = TW_TRY(FileSource::open_locked(path, FileSource::Mode::read_only, FileSource::Lock::shared));
+        FileSource shared =
+            TW_TRY(FileSource::open_locked(path, FileSource::Mode::read_only, FileSource::Lock::shared));
         const auto journal = TW_TRY(interrupted_save(shared));
         if (!journal) return shared;
         if (!FileSource::open(path, FileSource::Mode::read_write)) {

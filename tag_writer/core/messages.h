@@ -81,6 +81,9 @@ inline std::string journal_damaged_text(std::string_view journal) {
 inline std::string journal_other_file_text(std::string_view journal) {
     return "The journal " + std::string(journal) + " was made for another file";
 }
+inline std::string earlier_journal_text(std::string_view journal) {
+    return "An earlier version of this program left a journal that cannot be checked: " + std::string(journal);
+}
 inline constexpr const char* kTrackChangedSinceInterrupted = "The track changed after its save was interrupted";
 inline std::string state_folder_not_own_text(std::string_view folder) {
     return "The state folder " + std::string(folder) + " is not this user's own";

@@ -186,8 +186,7 @@ Result<std::pair<JournalFile, JournalHeader>> adopt_journal(RewriteIo& io, Strea
         if (!progress_fits(header, mark.progress)) return fail(kSaveMarkDamaged);
         TW_CHECK(reserve(io, streamer, own.fd(), header.journal_length()));
         if (mark.progress.slot_holds_chunk) {
-            const MoveChunk chunk =
-                move_chunk_at(header.steps[mark.progress.step], header.chunk, mark.progress.chunk);
+            const MoveChunk chunk = move_chunk_at(header.steps[mark.progress.step], header.chunk, mark.progress.chunk);
             if (found.size < header.slot_offset + chunk.length) return fail(journal_mismatch_text(name));
             Sha256 slot;
             TW_CHECK(streamer.hash(fd, header.slot_offset, chunk.length, slot, journal_mismatch_text(name).c_str(),
@@ -335,6 +334,8 @@ Result<bool> finish_interrupted_save(const FileSource& track, RewriteIo& io) {
     auto marked = read_mark(io, track.fd());
     if (!marked) return fail_here(marked.error());
     if (!*marked) {
+        if (auto earlier = earlier_versions_journal(target, status))
+            return fail_here(Error(earlier_journal_text(*earlier)));
         if (resolved) remove_leftovers(io, target, status);
         return false;
     }
@@ -353,11 +354,14 @@ Result<bool> finish_interrupted_save(const FileSource& track, RewriteIo& io) {
 
 Result<std::optional<std::string>> interrupted_save(const FileSource& track, RewriteIo& io) {
     auto bytes = io.xattr_get(track.fd(), kSaveMarkAttribute);
-    if (!bytes && is_unsupported(bytes.error())) return std::optional<std::string>();
-    if (!bytes) return fail(bytes.error());
-    if (!*bytes) return std::optional<std::string>();
-    auto mark = decode_save_mark(**bytes);
-    return std::optional<std::string>(mark ? mark->journal : std::string());
+    if (!bytes && !is_unsupported(bytes.error())) return fail(bytes.error());
+    if (bytes && *bytes) {
+        auto mark = decode_save_mark(**bytes);
+        return std::optional<std::string>(mark ? mark->journal : std::string());
+    }
+    auto resolved = io.resolve(track.path());
+    const FileStatus status = TW_TRY(io.status(track.fd()));
+    return earlier_versions_journal(resolved ? *resolved : track.path(), status);
 }
 
 }  // namespace tw

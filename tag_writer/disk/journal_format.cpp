@@ -58,7 +58,8 @@ bool sizes_fit(const JournalHeader& header) {
 }  // namespace
 
 bool JournalHeader::has_moves() const {
-    return std::any_of(steps.begin(), steps.end(), [](const JournalStep& s) { return s.kind == JournalStep::Kind::move; });
+    return std::any_of(steps.begin(), steps.end(),
+                       [](const JournalStep& s) { return s.kind == JournalStep::Kind::move; });
 }
 
 std::uint64_t journal_steps_end(std::uint64_t step_count) {

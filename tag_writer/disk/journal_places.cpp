@@ -117,6 +117,18 @@ bool is_journal_path_of(const std::string& path, const FileStatus& track) {
     return has_name(name, kStatePrefix + id) && last_component(folder_of(path)) == kStateFolderName;
 }
 
+std::optional<std::string> earlier_versions_journal(const std::string& target, const FileStatus& track) {
+    const std::string id = std::to_string(track.device) + "-" + std::to_string(track.inode);
+    std::vector<std::string> paths = {joined(folder_of(target), kBesidePrefix + id)};
+    if (auto state = state_folder()) paths.push_back(joined(*state, kStatePrefix + id));
+    for (const auto& path : paths) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (st.st_uid == ::geteuid() || st.st_uid == 0 || st.st_uid == track.owner) return path;
+    }
+    return std::nullopt;
+}
+
 void remove_orphan_journals(RewriteIo& io, const std::string& target, const std::vector<std::string>& names,
                             const FileStatus& track) {
     const std::string folder = folder_of(target);

@@ -55,4 +55,12 @@ bool is_journal_path_of(const std::string& path, const FileStatus& track);
 void remove_orphan_journals(RewriteIo& io, const std::string& target, const std::vector<std::string>& names,
                             const FileStatus& track);
 
+// A journal that an earlier version of this program left at its fixed name
+// (".corvid-journal-D-I" beside the track, "journal-D-I" in the state
+// folder), which no mark names and no digest checks: never carried out, but
+// the track may be half-saved, so it is reported rather than passed over.
+// Only a regular file that this user, root or the track's owner owns counts,
+// as that version wrote them.
+std::optional<std::string> earlier_versions_journal(const std::string& target, const FileStatus& track);
+
 }  // namespace tw

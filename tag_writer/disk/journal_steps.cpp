@@ -43,8 +43,8 @@ Result<void> StepRunner::move(std::uint64_t s, const JournalStep& step) {
         const MoveChunk chunk = move_chunk_at(step, header_.chunk, c);
         if (progress_.slot_holds_chunk && progress_.step == s && progress_.chunk == c) {
             // Begun before: its source may be half overwritten, the slot holds it whole.
-            TW_CHECK(streamer_.copy(journal_, header_.slot_offset, track_, chunk.to, chunk.length,
-                                    Destination::old_bytes));
+            TW_CHECK(
+                streamer_.copy(journal_, header_.slot_offset, track_, chunk.to, chunk.length, Destination::old_bytes));
         } else {
             if (chunk.overlaps()) {
                 Sha256 hash;

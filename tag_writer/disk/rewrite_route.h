@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-#include "disk/file_source.h"
 #include "core/result.h"
 #include "disk/file_image.h"
+#include "disk/file_source.h"
 #include "disk/rewrite_io.h"
 
 namespace tw {

@@ -49,8 +49,8 @@ Result<void> Streamer::copy_data(int from, std::uint64_t from_offset, int to, st
     return {};
 }
 
-Result<void> Streamer::hash(int fd, std::uint64_t offset, std::uint64_t n, Sha256& hash, const char* short_text,
-                            int to, std::uint64_t to_offset) {
+Result<void> Streamer::hash(int fd, std::uint64_t offset, std::uint64_t n, Sha256& hash, const char* short_text, int to,
+                            std::uint64_t to_offset) {
     Bytes& chunk = buffer();
     while (n > 0) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(n, chunk.size()));

@@ -53,8 +53,8 @@ public:
     // where the file ends first. With `to` >= 0 the same bytes are written
     // there too, from the very buffer that was hashed: what lands is what
     // the digest covers, whatever happens to `fd` meanwhile.
-    Result<void> hash(int fd, std::uint64_t offset, std::uint64_t n, Sha256& hash, const char* short_text,
-                      int to = -1, std::uint64_t to_offset = 0);
+    Result<void> hash(int fd, std::uint64_t offset, std::uint64_t n, Sha256& hash, const char* short_text, int to = -1,
+                      std::uint64_t to_offset = 0);
     // Makes a range read as zeros (a hole where possible).
     Result<void> zero(int fd, std::uint64_t at, std::uint64_t n);
     // Writes zeros, so that the blocks are really there.

@@ -1,7 +1,7 @@
 #include "edit/edit_track.h"
 
-#include "disk/file_source.h"
 #include "core/messages.h"
+#include "disk/file_source.h"
 #include "disk/rewrite.h"
 #include "edit/plan_edit.h"
 

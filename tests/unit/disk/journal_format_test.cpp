@@ -5,9 +5,9 @@
 
 #include "disk/journal_format.h"
 #include "disk/save_mark.h"
-#include "support/rewrite_test_io.h"
 #include "support/bytes.h"
 #include "support/journal_header.h"
+#include "support/rewrite_test_io.h"
 
 namespace tw {
 namespace {

@@ -28,9 +28,7 @@ Result<bool> next_run(const std::string& path) {
     return finish_interrupted_save(track, system_rewrite_io());
 }
 
-bool has_mark(const std::string& path) {
-    return ::getxattr(path.c_str(), kSaveMarkAttribute, nullptr, 0) >= 0;
-}
+bool has_mark(const std::string& path) { return ::getxattr(path.c_str(), kSaveMarkAttribute, nullptr, 0) >= 0; }
 
 struct Tampering {
     const char* name;
@@ -48,8 +46,16 @@ void flip(const std::string& path, std::size_t at) {
 TEST(JournalRecovery, OnlyTheJournalTheMarkNamesIsCarriedOutAndEverythingElseIsRefusedByName) {
     const std::vector<Tampering> tamperings = {
         {"nothing: a genuine journal", [](auto&, auto&, auto&) { return std::string(); }},
-        {"a byte of the header changed", [](auto&, auto& s, auto&) { flip(s.journal, 40); return s.journal; }},
-        {"a byte of a step changed", [](auto&, auto& s, auto&) { flip(s.journal, 140); return s.journal; }},
+        {"a byte of the header changed",
+         [](auto&, auto& s, auto&) {
+             flip(s.journal, 40);
+             return s.journal;
+         }},
+        {"a byte of a step changed",
+         [](auto&, auto& s, auto&) {
+             flip(s.journal, 140);
+             return s.journal;
+         }},
         {"a byte of the data changed",
          [](auto&, auto& s, auto&) {
              flip(s.journal, static_cast<std::size_t>(s.sealed_length - 1));
@@ -60,8 +66,16 @@ TEST(JournalRecovery, OnlyTheJournalTheMarkNamesIsCarriedOutAndEverythingElseIsR
              std::filesystem::resize_file(s.journal, s.sealed_length - 1);
              return s.journal;
          }},
-        {"emptied", [](auto&, auto& s, auto&) { write_file(s.journal, {}); return s.journal; }},
-        {"removed", [](auto&, auto& s, auto&) { std::filesystem::remove(s.journal); return s.journal; }},
+        {"emptied",
+         [](auto&, auto& s, auto&) {
+             write_file(s.journal, {});
+             return s.journal;
+         }},
+        {"removed",
+         [](auto&, auto& s, auto&) {
+             std::filesystem::remove(s.journal);
+             return s.journal;
+         }},
         {"an older journal of the same track",
          [](auto& track, auto& s, auto& folder) {
              // The first save's journal, kept aside; that save then finished and a second was cut short.
@@ -214,6 +228,30 @@ TEST(JournalRecovery, AJournalWithoutAMarkIsNeverCarriedOut) {
     EXPECT_FALSE(next_run(path).value());
     EXPECT_EQ(read_file(path), save.old_bytes);
     EXPECT_TRUE(std::filesystem::exists(save.journal));
+}
+
+// A journal at the fixed name an earlier version used: no mark names it and
+// no digest checks it, so it is never carried out, but the track may be
+// half-saved: every run reports it, naming it. Another user's file there
+// is not one that version would have written, and is passed over.
+TEST(JournalRecovery, AnEarlierVersionsJournalIsReportedNotCarriedOut) {
+    ScratchFolder folder;
+    const std::string path = folder.file("a.flac");
+    write_file(path, pattern_bytes(30000, 3));
+    const FileStatus status = system_rewrite_io().status_of_path(path).value();
+    const std::string earlier =
+        folder.file(".corvid-journal-" + std::to_string(status.device) + "-" + std::to_string(status.inode));
+    write_file(earlier, pattern_bytes(2000, 5));
+    auto next = next_run(path);
+    ASSERT_FALSE(next.has_value());
+    EXPECT_NE(next.error().render().find(earlier), std::string::npos) << next.error().render();
+    auto track = FileSource::open_locked(path, FileSource::Mode::read_only).value();
+    EXPECT_EQ(interrupted_save(track, system_rewrite_io()).value(), earlier);
+    EXPECT_EQ(read_file(path), pattern_bytes(30000, 3));
+
+    if (::geteuid() != 0) return;
+    ASSERT_EQ(::chown(earlier.c_str(), 4242, 4242), 0);
+    EXPECT_FALSE(interrupted_save(track, system_rewrite_io()).value().has_value());
 }
 
 // A move cut short after its chunk went into the slot: the slot's bytes

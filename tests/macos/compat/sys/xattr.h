@@ -16,6 +16,7 @@ extern "C" {
 ssize_t flistxattr(int fd, char *namebuf, size_t size, int options);
 ssize_t fgetxattr(int fd, const char *name, void *value, size_t size, u_int32_t position, int options);
 int fsetxattr(int fd, const char *name, const void *value, size_t size, u_int32_t position, int options);
+int fremovexattr(int fd, const char *name, int options);
 
 #ifdef __cplusplus
 }
