@@ -42,12 +42,14 @@ Result<std::optional<SaveMark>> read_mark(RewriteIo& io, int track) {
     return mark;
 }
 
-// Gives the file its whole length in real blocks, so that a full disk stops
-// a save before the track is marked rather than half-way through a move.
-Result<void> reserve(RewriteIo& io, Streamer& streamer, int fd, std::uint64_t length) {
-    if (length == 0 || TW_TRY(io.allocate(fd, 0, length))) return {};
-    TW_CHECK(io.truncate(fd, length));
-    return streamer.write_zeros(fd, 0, length);
+// Gives the journal's slot real blocks, so that a full disk stops a save
+// before the track is marked rather than half-way through a move. The rest
+// of the journal is written, and flushed, before the mark anyway.
+Result<void> reserve_slot(RewriteIo& io, Streamer& streamer, int fd, const JournalHeader& header) {
+    const std::uint64_t slot = header.journal_length() - header.slot_offset;
+    if (slot == 0 || TW_TRY(io.allocate(fd, header.slot_offset, slot))) return {};
+    TW_CHECK(io.truncate(fd, header.journal_length()));
+    return streamer.write_zeros(fd, header.slot_offset, slot);
 }
 
 // Reserves the blocks the track grows by.
@@ -184,7 +186,7 @@ Result<std::pair<JournalFile, JournalHeader>> adopt_journal(RewriteIo& io, Strea
             return fail(journal_other_file_text(name));
         }
         if (!progress_fits(header, mark.progress)) return fail(kSaveMarkDamaged);
-        TW_CHECK(reserve(io, streamer, own.fd(), header.journal_length()));
+        TW_CHECK(reserve_slot(io, streamer, own.fd(), header));
         if (mark.progress.slot_holds_chunk) {
             const MoveChunk chunk = move_chunk_at(header.steps[mark.progress.step], header.chunk, mark.progress.chunk);
             if (found.size < header.slot_offset + chunk.length) return fail(journal_mismatch_text(name));
@@ -262,7 +264,7 @@ Result<void> carry_out_journaled(const JournaledChange& change, const FileImage&
     SaveMark mark;
     // Until the track is marked, a failure removes the journal and the track stays as it was.
     auto written = [&]() -> Result<void> {
-        TW_CHECK(reserve(io, streamer, journal.fd(), header.journal_length()));
+        TW_CHECK(reserve_slot(io, streamer, journal.fd(), header));
         TW_CHECK(io.write(journal.fd(), header_bytes.data(), header_bytes.size(), 0));
         TW_CHECK(write_data(change, image, track, journal.fd(), header.data_offset, streamer));
         // What the file holds now, read back: only this run may write it.

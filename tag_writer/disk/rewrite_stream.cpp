@@ -51,7 +51,11 @@ Result<void> Streamer::copy_data(int from, std::uint64_t from_offset, int to, st
 
 Result<void> Streamer::hash(int fd, std::uint64_t offset, std::uint64_t n, Sha256& hash, const char* short_text, int to,
                             std::uint64_t to_offset) {
-    Bytes& chunk = buffer();
+    // A journal is mostly a few hundred bytes: the shared buffer (zeroed at
+    // its full size when first taken) only for more than it holds.
+    Bytes small;
+    if (n < chunk_) small.resize(static_cast<std::size_t>(n));
+    Bytes& chunk = n < chunk_ ? small : buffer();
     while (n > 0) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(n, chunk.size()));
         const std::size_t got = TW_TRY(io_.read(fd, chunk.data(), want, offset));
