@@ -205,8 +205,11 @@ class TagWriterPage(unittest.TestCase):
             bad = run([WRITER, "batch"] + argv)
             self.assertEqual((bad.returncode, bad.stdout), (1, ""), argv)
             lines.append(bad.stderr.rstrip("\n"))
-        with open("/", "rb") as folder:  # standard input that cannot be read
+        folder = os.open("/", os.O_RDONLY)  # standard input that cannot be read
+        try:
             unread = subprocess.run([WRITER, "batch"], stdin=folder, capture_output=True, text=True, timeout=120)
+        finally:
+            os.close(folder)
         self.assertEqual((unread.returncode, unread.stdout), (1, ""))
         lines.append(unread.stderr.rstrip("\n"))
         return lines
