@@ -203,6 +203,17 @@ class GetChangesNothing(WriterTestCase):
                 self.assertEqual(os.stat(path).st_ino, stat.st_ino)
                 self.assert_no_leftovers()
 
+    def test_a_temporary_file_a_kill_left_waits_for_the_next_edit(self):
+        """The new file of a save killed before its rename is removed by the next edit of the track;
+        get, which writes only to finish a marked save, leaves it."""
+        path = self.copy(fixture("mpeg", "plain.mp3"), os.path.join(self.tmp, "a.mp3"))
+        left = os.path.join(self.tmp, ".a.mp3.corvid-Ab12Cd")
+        shutil.copyfile(path, left)
+        self.assertEqual(get(path).status, 0)
+        self.assertTrue(os.path.exists(left), "get removed the temporary file")
+        self.assert_success(run_writer("set-bpm", path, "120"), path, bpm=120)
+        self.assert_no_leftovers()
+
     def test_failures_are_those_of_set_bpm(self):
         """A missing file, an unknown extension and damaged files: the line set-bpm prints, nothing changed."""
         cases = [

@@ -9,6 +9,8 @@ the reader/field pairs that a reader cannot show for a kind of file.
 """
 import concurrent.futures
 import os
+import re
+import subprocess
 import unittest
 
 from harness import WriterTestCase, cores, fixture, run_writer
@@ -28,10 +30,12 @@ FILES = [
     ("wav plain", ("chunks", "plain.wav"), "a.wav"),
     ("wav INFO only", ("chunks", "info.wav"), "a.wav"),
     ("wav ID3v2", ("chunks", "id3.wav"), "a.wav"),
+    ("wave plain", ("chunks", "plain.wav"), "a.wave"),
     ("aiff plain", ("chunks", "plain.aiff"), "a.aiff"),
     ("aiff text chunks", ("chunks", "text.aiff"), "a.aiff"),
     ("aiff ID3v2", ("chunks", "id3.aiff"), "a.aiff"),
     ("aifc plain", ("chunks", "plain.aifc"), "a.aifc"),
+    ("afc ID3v2", ("chunks", "id3.aiff"), "a.afc"),
     ("flac bare", ("flac_ogg", "bare.flac"), "a.flac"),
     ("flac tagged", ("flac_ogg", "tagged.flac"), "a.flac"),
     ("ogg", ("flac_ogg", "vorbis.ogg"), "a.ogg"),
@@ -39,12 +43,16 @@ FILES = [
     ("speex", ("flac_ogg", "speex.spx"), "a.spx"),
     ("m4a empty ilst", ("mp4", "empty_ilst.m4a"), "a.m4a"),
     ("m4a tagged", ("mp4", "tagged_faststart.m4a"), "a.m4a"),
+    ("aac empty ilst", ("mp4", "empty_ilst.m4a"), "a.aac"),
+    ("alac empty ilst", ("mp4", "empty_ilst.m4a"), "a.alac"),
     ("m4b with tmpo", ("mp4", "book.m4b"), "a.m4b"),
     ("3gp plain", ("mp4", "plain.3gp"), "a.3gp"),
     ("wv plain", ("chunks", "plain.wv"), "a.wv"),
     ("wv APE", ("chunks", "tagged.wv"), "a.wv"),
     ("mpc plain", ("chunks", "plain.mpc"), "a.mpc"),
     ("mpc APE", ("chunks", "tagged.mpc"), "a.mpc"),
+    ("mp+ APE", ("chunks", "tagged.mpc"), "a.mp+"),
+    ("mpp APE", ("chunks", "tagged.mpc"), "a.mpp"),
     ("ape plain", ("chunks", "plain.ape"), "a.ape"),
     ("ape APE+ID3v1", ("chunks", "tagged.ape"), "a.ape"),
     ("ape ID3v1 only", ("chunks", "v1.ape"), "a.ape"),
@@ -74,19 +82,21 @@ ALL_FIELDS = tuple(COMMANDS)
 
 # What a reader cannot show: (file labels, readers, fields, why). Every cell not listed here must show the value.
 NO_ID3_WITH_INFO = "ffprobe shows a WAV file's ID3 chunk only when the file has no RIFF INFO list"
+KID3_OPENS_NO = "kid3-cli opens no file of this extension"
 ID3_CHUNK_NAME = "exiftool reads a WAV file's ID3 chunk only under the name 'id3 '; the tag is written as 'ID3 '"
 UNSUPPORTED = [
     (["wav INFO only"], [FFPROBE], ["bpm", "tags"], NO_ID3_WITH_INFO),
     (["wav INFO only"], [EXIFTOOL], ["bpm", "tags"], ID3_CHUNK_NAME),
-    (["wav plain", "wav ID3v2"], [EXIFTOOL], ALL_FIELDS, ID3_CHUNK_NAME),
+    (["wav plain", "wav ID3v2", "wave plain"], [EXIFTOOL], ALL_FIELDS, ID3_CHUNK_NAME),
     (["wav INFO only"], [MUTAGEN], ["rating", "genre"], "mutagen reads no RIFF INFO list"),
     (["wv plain", "wv APE"], [EXIFTOOL], ALL_FIELDS, "exiftool reads no APE tag in a WavPack file"),
-    (["mp1 plain", "aifc plain"], [KID3], ALL_FIELDS, "kid3-cli opens no file named .mp1 or .aifc"),
+    (["mp1 plain", "aifc plain", "afc ID3v2", "wave plain", "aac empty ilst", "alac empty ilst", "mp+ APE",
+      "mpp APE"], [KID3], ALL_FIELDS, KID3_OPENS_NO),
     (["wav ID3v2"], [FFPROBE], ALL_FIELDS,
      "ffprobe shows no text of a WAV file's ID3 chunk that also holds a PRIV frame"),
     (["speex"], [EXIFTOOL], ALL_FIELDS, "exiftool reads no Speex comments"),
-    (["mpc plain", "mpc APE"], [EXIFTOOL], ALL_FIELDS, "exiftool reads no APE tag in a Musepack SV8 file"),
-    (["3gp plain"], [KID3], ALL_FIELDS, "kid3-cli opens no file named .3gp"),
+    (["mpc plain", "mpc APE", "mp+ APE", "mpp APE"], [EXIFTOOL], ALL_FIELDS, "exiftool reads no APE tag in a Musepack SV8 file"),
+    (["3gp plain"], [KID3], ALL_FIELDS, KID3_OPENS_NO),
     (["3gp plain"], [FFPROBE], ["bpm", "rating", "tags"],
      "ffprobe shows no freeform item and no rate item of a 3GP file"),
     (["ape ID3v1 only", "ape APE+ID3v1"], [FFPROBE], ALL_FIELDS,
@@ -179,6 +189,23 @@ def run_cells(case, cells, clear=True):
     return cells
 
 
+README = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "README.md")
+
+
+def readme_kid3_opens_no():
+    """The extensions that the README's readers column says kid3-cli opens no file of, and the kid3-cli
+    version it names for that column."""
+    with open(README, encoding="utf-8") as f:
+        text = f.read()
+    rows = [line for line in text.splitlines() if line.startswith("| `.")]
+    named = set()
+    for row in rows:
+        for listed in re.findall(r"kid3-cli opens no ((?:`\.[^`]+`(?:, | or )?)+)", row.split(" | ")[-1]):
+            named.update(re.findall(r"`\.([^`]+)`", listed))
+    version = re.search(r"kid3-cli (\d+\.\d+)", text[text.index("1. Checked by"):])
+    return named, version.group(1) if version else None
+
+
 class ReaderMatrix(WriterTestCase):
     def check_readers(self, cell, views, want, stage):
         for reader, pairs in views.items():
@@ -205,6 +232,18 @@ class ReaderMatrix(WriterTestCase):
                 self.check_readers(cell, cell.set_views, readers_show, "set")
                 self.assert_success(cell.clear_run, cell.path)
                 self.check_readers(cell, cell.clear_views, None, "clear")
+
+    def test_readme_names_the_extensions_kid3_opens_no(self):
+        """The README's readers column, for the kid3-cli version it names: kid3-cli opens no file of exactly
+        the extensions the matrix lists it as unable to open (whose cells are shown real below)."""
+        named, version = readme_kid3_opens_no()
+        self.assertIsNotNone(version, "the README names no kid3-cli version beside the readers column")
+        installed = subprocess.run(["kid3-cli", "-h"], capture_output=True, text=True, timeout=60).stdout
+        if not re.match(rf"kid3-cli {re.escape(version)}\b", installed):
+            self.skipTest(f"the README's readers column is for kid3-cli {version}")
+        labels = {label for labels, readers, _, why in UNSUPPORTED if why == KID3_OPENS_NO for label in labels}
+        listed = {os.path.splitext(name)[1][1:] for label, _, name in FILES if label in labels}
+        self.assertEqual(named, listed)
 
     def test_unsupported_cells_are_real(self):
         """A cell marked unsupported is one the reader does not show even when the value is there:

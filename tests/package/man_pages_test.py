@@ -145,6 +145,7 @@ class TagWriterPage(unittest.TestCase):
             ["set-tags", os.path.join(music, "mp3.flac"), "a"],
             ["set-genre", os.path.join(music, "front.flac"), "Rock"],
             ["set-genre", os.path.join(music, "fifo.mp3"), "Rock"],
+            ["set-tags", os.path.join(music, "fifo.mp3"), "a"],
         ]
         # Another run's lock on a track: this run waits, then gives up.
         locked = os.path.join(music, "locked.mp3")
@@ -183,6 +184,52 @@ class TagWriterPage(unittest.TestCase):
         for line in lines:
             if line not in own:
                 self.assertIn(line, page, "a failure the page does not quote")
+
+    def batch_error_lines(self):
+        """The error texts of the batch itself: the records of requests it
+        cannot take, and the lines of options and input it cannot take."""
+        requests = [
+            "{", "[1]", '{"a":' * 40 + "1" + "}" * 40, '"' + "x" * (1 << 20) + '"',
+            '{"command":"get","path":"a","path":"b"}', '{"command":"get","path":"a","vaule":"1"}',
+            '{"command":"get","path":"a","edits":[]}', '{"path":"a","edits":[]}',
+            '{"path":"a","edits":[{"command":"get"}]}', '{"command":"get","path":"a","value":"1"}',
+            '{"command":1,"path":"a"}', '{"command":"get","path":"a","value":1}',
+            '{"command":"get","path":"a\\u0000"}',
+        ]
+        result = subprocess.run([WRITER, "batch"], input="\n".join(requests) + "\n", capture_output=True,
+                                text=True, timeout=120)
+        self.assertEqual(result.returncode, 1)
+        lines = [json.loads(line)["error"] for line in result.stdout.splitlines()]
+        self.assertEqual(len(lines), len(requests))
+        for argv in (["--jobs", "x"], ["--jobs=0"], ["--bogus"]):
+            bad = run([WRITER, "batch"] + argv)
+            self.assertEqual((bad.returncode, bad.stdout), (1, ""), argv)
+            lines.append(bad.stderr.rstrip("\n"))
+        folder = os.open("/", os.O_RDONLY)  # standard input that cannot be read
+        try:
+            unread = subprocess.run([WRITER, "batch"], stdin=folder, capture_output=True, text=True, timeout=120)
+        finally:
+            os.close(folder)
+        self.assertEqual((unread.returncode, unread.stdout), (1, ""))
+        lines.append(unread.stderr.rstrip("\n"))
+        return lines
+
+    def test_batch_section_quotes_the_batch_s_errors(self):
+        batch = section(self.lines, "BATCH")
+        headings = [line for line in batch if re.match(r" {7}\S", line[0]) and "R" not in line[1]
+                    and not line[0].strip().startswith("{")]
+        templates = [template(line) for line in headings]
+        # The record of a stopped batch needs a signal at the right moment: test_batch.py checks it.
+        stopped = "The batch was stopped before this request was carried out"
+        lines = self.batch_error_lines()
+        for t in templates:
+            if t.fullmatch(stopped):
+                continue
+            self.assertTrue(any(t.fullmatch(line) for line in lines), f"no run prints the heading {t.pattern!r}")
+        page = flat(batch)
+        for line in lines:
+            if not any(t.fullmatch(line) for t in templates):
+                self.assertIn(re.sub(r": .*", "", line), page, "a batch error the page does not quote")
 
     def test_examples_print_what_the_page_shows(self):
         music = os.path.join(self.work, "examples", "music")
