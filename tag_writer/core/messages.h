@@ -150,6 +150,9 @@ inline constexpr const char* kTruncatedPage = "Page is cut short by the end of t
 inline constexpr const char* kDamagedHeaderPage =
     "Header page checksum does not match its content: the stream's headers may be damaged, and writing them again "
     "would hide it";
+// The same page met by `get`, which writes nothing.
+inline constexpr const char* kDamagedHeaderPageRead =
+    "Header page checksum does not match its content: the stream's headers may be damaged";
 // APE-family streams (Monkey's Audio, Musepack, WavPack).
 inline constexpr const char* kApeNotMonkeys = "File is not a Monkey's Audio stream";
 inline constexpr const char* kStreamHeaderShort = "The stream header is cut short";
