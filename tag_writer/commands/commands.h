@@ -8,7 +8,6 @@
 
 #include "commands/arguments.h"
 #include "commands/write_result.h"
-#include "containers/container_row.h"
 #include "core/result.h"
 #include "edit/edit_request.h"
 
@@ -54,11 +53,6 @@ EditRequest tags_edit(const std::optional<std::string>& list);
 // Reads the values the four commands write back from a track, opened
 // read-only and never changed: the record they print, null where absent.
 Result<WriteResult> get_values(const std::string& path);
-// How get reports a failure to read `container`: worded for a read, and with
-// the container's name in front where the reader's text names none, as the
-// containers' own failures have it. Failures of the system, the lock and the
-// like are kept as they are.
-Error read_failure(Error error, const ContainerRow& container);
 
 // Reads the command word and the track path and runs the command.
 Result<WriteResult> run_command(const Arguments& args);

@@ -1,4 +1,8 @@
 #include "commands/commands.h"
+
+#include <string>
+#include <string_view>
+
 #include "commands/keyword_list.h"
 #include "commands/track_values.h"
 #include "containers/mp4/mp4_row.h"
@@ -54,16 +58,20 @@ bool names_a_container(std::string_view message) {
     return false;
 }
 
-}  // namespace
-
-Error read_failure(Error error, const ContainerRow& container) {
-    if (error.kind != ErrorKind::format && error.kind != ErrorKind::truncated) return error;
+// How get reports a failure to read the track as `container`: worded for a
+// read, and with the container's name in front where the reader's text names
+// none, as the containers' own failures have it. Failures of the system, of
+// the extension table and the like are kept as they are.
+Error read_failure(Error error, const ContainerRow* container) {
+    if (!container || (error.kind != ErrorKind::format && error.kind != ErrorKind::truncated)) return error;
     // The readers are the edits' own, and word this refusal for what a save
     // would do with the damaged headers; a read only found them.
     if (error.message == kDamagedHeaderPage) error.message = kDamagedHeaderPageRead;
-    if (!names_a_container(error.message)) error.message = std::string(container.name) + ": " + error.message;
+    if (!names_a_container(error.message)) error.message = std::string(container->name) + ": " + error.message;
     return error;
 }
+
+}  // namespace
 
 Result<WriteResult> get_values(const std::string& path) {
     const RoadRow row = road_row_for_path(path);
@@ -71,7 +79,7 @@ Result<WriteResult> get_values(const std::string& path) {
 
     const ContainerRow* container = read_as(row);
     auto read = read_tagged_file(source, container);
-    if (!read) return fail(read_failure(std::move(read.error()), *container));
+    if (!read) return fail(read_failure(std::move(read.error()), container));
     const TaggedFile file = std::move(*read);
     if (source.read_failure()) return fail(*source.read_failure());
     const TrackValues values = file_values(file, *container, CORVID_POPM_OWNER);
