@@ -8,10 +8,9 @@
 
 #include "batch/run_batch.h"
 #include "commands/arguments.h"
-#include "commands/commands.h"
 #include "core/error.h"
 #include "core/messages.h"
-#include "core/text.h"
+#include "one_command.h"
 #include "usage.h"
 #include "write_line.h"
 
@@ -19,10 +18,7 @@ namespace {
 
 using tw::write_line;
 
-int print_error(const tw::Error& error) {
-    (void)write_line(STDERR_FILENO, tw::escape_control_characters(error.render()) + "\n");
-    return 1;
-}
+int print_error(const tw::Error& error) { return tw::write_error_line(STDERR_FILENO, error); }
 
 // A standard stream the host closed would otherwise be the number the next
 // open gets: the track would then take the result line. Each closed one is
@@ -61,11 +57,5 @@ int main(int argc, char** argv) {
         if (!options) return print_error(options.error());
         return tw::run_batch(*options, STDIN_FILENO, STDOUT_FILENO);
     }
-    tw::Arguments args(arguments);
-    auto result = tw::run_command(args);
-    if (!result) return print_error(result.error());
-    if (int err = write_line(STDOUT_FILENO, tw::render_json(*result) + "\n")) {
-        return print_error(tw::Error::with_context(tw::kResultNotWritten, tw::Error::from_errno(err)));
-    }
-    return 0;
+    return tw::run_one_command(tw::Arguments(arguments), STDOUT_FILENO, STDERR_FILENO);
 }

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "core/text.h"
+
 namespace tw {
 
 int write_line(int fd, const std::string& line) {
@@ -16,6 +18,11 @@ int write_line(int fd, const std::string& line) {
         done += static_cast<std::size_t>(n);
     }
     return 0;
+}
+
+int write_error_line(int fd, const Error& error) {
+    (void)write_line(fd, escape_control_characters(error.render()) + "\n");
+    return 1;
 }
 
 }  // namespace tw

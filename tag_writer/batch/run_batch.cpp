@@ -24,7 +24,6 @@
 #include "commands/arguments.h"
 #include "commands/write_result.h"
 #include "core/messages.h"
-#include "core/text.h"
 #include "write_line.h"
 
 namespace tw {
@@ -133,10 +132,7 @@ public:
     }
 
 private:
-    int report(const Error& error) {
-        (void)write_line(STDERR_FILENO, escape_control_characters(error.render()) + "\n");
-        return 1;
-    }
+    int report(const Error& error) { return write_error_line(STDERR_FILENO, error); }
 
     Slot& slot(std::uint64_t number) { return slots_[static_cast<std::size_t>(number - first_slot_)]; }
 
@@ -293,7 +289,7 @@ private:
                 const int err = write_line(output_, s.record + "\n");
                 lock.lock();
                 if (err != 0) {
-                    output_error_ = Error::with_context(kResultNotWritten, Error::from_errno(err));
+                    output_error_ = Error::with_context(kBatchLineNotWritten, Error::from_errno(err));
                     stop_locked();
                 }
                 continue;

@@ -1,4 +1,8 @@
 #include "commands/commands.h"
+
+#include <string>
+#include <string_view>
+
 #include "commands/keyword_list.h"
 #include "commands/track_values.h"
 #include "containers/mp4/mp4_row.h"
@@ -44,6 +48,29 @@ Result<FileSource> open_whole(const std::string& path) {
     return source;
 }
 
+// Whether a reader's text already names a container: its own name, or a
+// name the Ogg readers have always printed.
+bool names_a_container(std::string_view message) {
+    if (message.starts_with(kExpectedMetadataPacket) || message.starts_with(kCommentSignatureMissing)) return true;
+    for (const ContainerRow* row : container_rows()) {
+        if (message.starts_with(row->name) && message.substr(row->name.size()).starts_with(": ")) return true;
+    }
+    return false;
+}
+
+// How get reports a failure to read the track as `container`: worded for a
+// read, and with the container's name in front where the reader's text names
+// none, as the containers' own failures have it. Failures of the system, of
+// the extension table and the like are kept as they are.
+Error read_failure(Error error, const ContainerRow* container) {
+    if (!container || (error.kind != ErrorKind::format && error.kind != ErrorKind::truncated)) return error;
+    // The readers are the edits' own, and word this refusal for what a save
+    // would do with the damaged headers; a read only found them.
+    if (error.message == kDamagedHeaderPage) error.message = kDamagedHeaderPageRead;
+    if (!names_a_container(error.message)) error.message = std::string(container->name) + ": " + error.message;
+    return error;
+}
+
 }  // namespace
 
 Result<WriteResult> get_values(const std::string& path) {
@@ -51,7 +78,9 @@ Result<WriteResult> get_values(const std::string& path) {
     const FileSource source = TW_TRY(open_whole(path));
 
     const ContainerRow* container = read_as(row);
-    const TaggedFile file = TW_TRY(read_tagged_file(source, container));
+    auto read = read_tagged_file(source, container);
+    if (!read) return fail(read_failure(std::move(read.error()), container));
+    const TaggedFile file = std::move(*read);
     if (source.read_failure()) return fail(*source.read_failure());
     const TrackValues values = file_values(file, *container, CORVID_POPM_OWNER);
 

@@ -45,7 +45,17 @@ inline std::string unable_to_open_text(std::string_view path) {
 }
 
 // --- The result line ------------------------------------------------------------
+// Nothing was saved: `get`, --help and --version, or standard output closed
+// from the start (no edit is made then).
 inline constexpr const char* kResultNotWritten = "Unable to write the result line to standard output";
+// The track holds the edit; only its line is missing.
+inline constexpr const char* kEditSavedResultNotWritten =
+    "The edit was saved, but its result line could not be written to standard output";
+// A batch stops at the first line it cannot write; the edits under way, and
+// the one whose line failed, were saved all the same.
+inline constexpr const char* kBatchLineNotWritten =
+    "Unable to write a line to standard output; the batch was stopped, and edits whose lines are missing may have "
+    "been saved";
 
 // --- Saving: the disk engine -------------------------------------------------
 inline constexpr const char* kTrackChanged = "The track changed while it was saved";
@@ -150,6 +160,9 @@ inline constexpr const char* kTruncatedPage = "Page is cut short by the end of t
 inline constexpr const char* kDamagedHeaderPage =
     "Header page checksum does not match its content: the stream's headers may be damaged, and writing them again "
     "would hide it";
+// The same page met by `get`, which writes nothing.
+inline constexpr const char* kDamagedHeaderPageRead =
+    "Header page checksum does not match its content: the stream's headers may be damaged";
 // APE-family streams (Monkey's Audio, Musepack, WavPack).
 inline constexpr const char* kApeNotMonkeys = "File is not a Monkey's Audio stream";
 inline constexpr const char* kStreamHeaderShort = "The stream header is cut short";

@@ -259,32 +259,40 @@ class EndTagContainers(WriterTestCase):
             self.assertEqual(after["ape_flags"], (0xA0000000, 0x80000000))
         return want
 
-    def test_every_command_on_every_fixture(self):
-        for name, edited in self.EDITED.items():
+    def edit_each(self, names, check):
+        """Every command of EDIT_CASES on a copy of each fixture, each in a subtest: the run succeeds, the ID3v1
+        record comes back as it was (but for the genre) and the file is read again; then
+        check(name, command, reported, path, before, after) looks further."""
+        for name in names:
             before = independent.read_fields(without_leading_id3v2(self, chunks(name)))
-            for command, value, reported in EDIT_CASES:
+            for number, (command, value, reported) in enumerate(EDIT_CASES):
                 with self.subTest(fixture=name, command=command, value=value):
-                    path = self.copy(chunks(name))
-                    original = read_bytes(path)
+                    path = self.copy(chunks(name), "%d-%s" % (number, name))
                     self.assert_success(run(command, path, value), path, **reported)
-                    check_clean_edit(self, chunks(name), path)
                     after = independent.read_fields(path)
-                    self.assertFalse(after["leading_id3v2"])  # an ID3v2 tag without frames is removed
                     want_v1 = before["id3v1"]
                     if want_v1 and command == "set-genre":
                         # The genre is cleared in every tag; "Deep House" is not in the ID3v1 list, so it goes
                         # into the APE tag even where the record is the edited tag.
                         want_v1 = dict(want_v1, genre=255)
                     self.assertEqual(after["id3v1"], want_v1)
-                    if edited == "id3v1" and not reported:
-                        self.assertIsNone(after["ape"])
-                        if command != "set-genre":
-                            self.assertEqual(read_bytes(path), original)
-                        continue
-                    want = self.assert_ape_items(command, reported, before, after)
-                    if not want and not before["ape"]:
-                        # Nothing to write and nothing there before: no tag is made.
-                        self.assertEqual(read_bytes(path), read_bytes(without_leading_id3v2(self, chunks(name))))
+                    check(name, command, reported, path, before, after)
+
+    def test_every_command_on_every_fixture(self):
+        def check(name, command, reported, path, before, after):
+            check_clean_edit(self, chunks(name), path)
+            self.assertFalse(after["leading_id3v2"])  # an ID3v2 tag without frames is removed
+            if self.EDITED[name] == "id3v1" and not reported:
+                self.assertIsNone(after["ape"])
+                if command != "set-genre":
+                    self.assertEqual(read_bytes(path), read_bytes(chunks(name)))
+                return
+            want = self.assert_ape_items(command, reported, before, after)
+            if not want and not before["ape"]:
+                # Nothing to write and nothing there before: no tag is made.
+                self.assertEqual(read_bytes(path), read_bytes(without_leading_id3v2(self, chunks(name))))
+
+        self.edit_each(self.EDITED, check)
 
     def test_a_leading_id3v2_tag_is_only_ever_removed_from_monkeys_audio(self):
         plain = read_bytes(chunks("plain.ape"))
@@ -334,31 +342,25 @@ class EndTagContainers(WriterTestCase):
                      FREEFORM_TAGS: "tag----comappleitunestags"}
 
     def test_streams_ffmpeg_cannot_read_keep_every_byte_before_the_tags(self):
+        refusals = {name: ffprobe_refusal(chunks(name)) for name in self.UNDECODED}
+        for name, refusal in refusals.items():
+            self.assertIsNotNone(refusal, "ffprobe now reads %s: check its audio instead" % name)
         edited = []
-        for name, kind in self.UNDECODED.items():
+
+        def check(name, command, reported, path, before, after):
             original = read_bytes(chunks(name))
             stream = original[:end_tags_start(original)]
-            before = independent.read_fields(chunks(name))
-            refusal = ffprobe_refusal(chunks(name))
-            self.assertIsNotNone(refusal, "ffprobe now reads %s: check its audio instead" % name)
-            for command, value, reported in EDIT_CASES:
-                with self.subTest(fixture=name, command=command, value=value):
-                    path = self.copy(chunks(name), "%d-%s" % (len(edited), name))
-                    self.assert_success(run(command, path, value), path, **reported)
-                    data = read_bytes(path)
-                    self.assertEqual(data[:end_tags_start(data)], stream)
-                    after = independent.read_fields(path)
-                    self.assertEqual(after["kind"], kind)
-                    want_v1 = before["id3v1"]
-                    if want_v1 and command == "set-genre":
-                        want_v1 = dict(want_v1, genre=255)  # "Deep House" is not in the ID3v1 list
-                    self.assertEqual(after["id3v1"], want_v1)
-                    want = self.assert_ape_items(command, reported, before, after)
-                    _, item, key = self.MANAGED[command]
-                    if not want:
-                        self.assertEqual(data, stream + original[len(original) - 128:] if want_v1 else stream)
-                    self.assertEqual(ffprobe_refusal(path), refusal)
-                    edited.append((path, item, reported.get(key)))
+            data = read_bytes(path)
+            self.assertEqual(data[:end_tags_start(data)], stream)
+            self.assertEqual(after["kind"], self.UNDECODED[name])
+            want = self.assert_ape_items(command, reported, before, after)
+            _, item, key = self.MANAGED[command]
+            if not want:
+                self.assertEqual(data, stream + original[len(original) - 128:] if after["id3v1"] else stream)
+            self.assertEqual(ffprobe_refusal(path), refusals[name])
+            edited.append((path, item, reported.get(key)))
+
+        self.edit_each(self.UNDECODED, check)
         kid3 = reader_views.kid3_pairs_many([path for path, _, _ in edited])
         exiftool = reader_views.exiftool_pairs_many([path for path, _, _ in edited if path.endswith(".ape")])
         for path, item, value in edited:

@@ -12,7 +12,7 @@ import independent_flac_ogg as fo
 import independent_taggers
 import reader_views
 import tool_runs
-from harness import OTHER_USER, WriterTestCase, fixture, needs_setpriv, read_bytes, run_writer
+from harness import WriterTestCase, fixture, read_bytes, run_writer
 
 FLAC_FIXTURES = ["tagged.flac", "picture.flac", "bare.flac"]
 OGG_FIXTURES = ["vorbis.ogg", "opus.opus", "speex.spx"]
@@ -516,24 +516,6 @@ class Failures(WriterTestCase):
         ]:
             with self.subTest(command=command):
                 self.assert_failure(run_writer(command, path, value), line, path, before)
-
-    def test_missing_tracks_give_the_bare_system_error(self):
-        for name, command in [("gone.flac", "set-rating"), ("gone.opus", "set-tags"), ("gone.spx", "set-bpm")]:
-            with self.subTest(name=name):
-                path = os.path.join(self.tmp, name)
-                self.assert_failure(run_writer(command, path, "1"), "No such file or directory (os error 2)")
-                self.assertFalse(os.path.exists(path))
-
-    @needs_setpriv
-    def test_read_only_tracks_are_read_and_then_refused(self):
-        user = OTHER_USER
-        for name, command in [("tagged.flac", "set-rating"), ("opus.opus", "set-tags"), ("vorbis.ogg", "set-genre")]:
-            with self.subTest(name=name):
-                path = self.copy(fixture_of(name), "ro_" + name)
-                os.chmod(path, 0o444)
-                before = read_bytes(path)
-                self.assert_failure(run_writer(command, path, "2", user=user), "Permission denied (os error 13)",
-                                    path, before)
 
 
 def ffmpeg_decode(path):

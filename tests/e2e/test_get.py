@@ -11,7 +11,6 @@ track is read, and a file `set-bpm` refuses is refused with the same line.
 """
 import concurrent.futures
 import os
-import shutil
 import subprocess
 import unittest
 
@@ -214,29 +213,48 @@ class GetChangesNothing(WriterTestCase):
         self.assert_success(run_writer("set-bpm", path, "120"), path, bpm=120)
         self.assert_no_leftovers()
 
-    def test_failures_are_those_of_set_bpm(self):
-        """A missing file, an unknown extension and damaged files: the line set-bpm prints, nothing changed."""
+    def test_failures_are_those_of_set_bpm_worded_for_a_read(self):
+        """A missing file, an unknown extension and damaged files: the file set-bpm refuses, refused with
+        nothing changed; the line is set-bpm's, with the container's name in front where set-bpm's names
+        none, and without the words about a save for a damaged Ogg header page."""
+        damaged_page = ("Header page checksum does not match its content: the stream's headers may be damaged")
         cases = [
-            ("missing.mp3", None),
-            ("missing.flac", None),
-            ("missing.xyz", None),
-            ("a.xyz", ("mpeg", "plain.mp3")),
-            ("mp3.flac", ("mpeg", "plain.mp3")),
-            ("mp3.m4a", ("mpeg", "plain.mp3")),
-            ("flac.ogg", ("flac_ogg", "bare.flac")),
-            ("unfinished.wav", ("chunks", "unfinished.wav")),
-            ("unfinished.ape", ("chunks", "unfinished.ape")),
-            ("adts.aac", ("mp4", "adts.aac")),
+            # (name, fixture, damage, what get puts in front, get's line where it differs otherwise)
+            ("missing.mp3", None, None, "", None),
+            ("missing.flac", None, None, "", None),
+            ("missing.xyz", None, None, "", None),
+            ("a.xyz", ("mpeg", "plain.mp3"), None, "", None),
+            ("mp3.flac", ("mpeg", "plain.mp3"), None, "", None),
+            ("mp3.m4a", ("mpeg", "plain.mp3"), None, "", None),
+            ("flac.ogg", ("flac_ogg", "bare.flac"), None, "Vorbis: ", None),
+            ("unfinished.wav", ("chunks", "unfinished.wav"), None, "", None),
+            ("unfinished.ape", ("chunks", "unfinished.ape"), None, "", None),
+            ("adts.aac", ("mp4", "adts.aac"), None, "", None),
+            # Damaged by hand from encoder-made files: the first Ogg page's last byte, the first APE item's key.
+            ("page.ogg", ("flac_ogg", "vorbis.ogg"), "first page", "", "Vorbis: " + damaged_page),
+            ("page.opus", ("flac_ogg", "opus.opus"), "first page", "", "Opus: " + damaged_page),
+            ("page.spx", ("flac_ogg", "speex.spx"), "first page", "", "Speex: " + damaged_page),
+            ("key.mpc", ("chunks", "tagged.mpc"), "ape key", "Mpc: ", None),
+            ("key.wv", ("chunks", "tagged.wv"), "ape key", "WavPack: ", None),
+            ("key.ape", ("chunks", "tagged.ape"), "ape key", "Ape: ", None),
         ]
-        for name, source in cases:
+        for name, source, damage, container, own_line in cases:
             with self.subTest(name):
                 path = os.path.join(self.tmp, name)
                 if source:
-                    shutil.copyfile(fixture(*source), path)
+                    data = bytearray(read_bytes(fixture(*source)))
+                    if damage == "first page":
+                        data[27 + data[26] + sum(data[27:27 + data[26]]) - 1] ^= 0x5A
+                    elif damage == "ape key":
+                        data[data.index(b"APETAGEX") + 40] = 0x01
+                    with open(path, "wb") as f:
+                        f.write(data)
                 before = read_bytes(path) if source else None
                 by_set_bpm = run_writer("set-bpm", path, "1")
                 self.assertEqual(by_set_bpm.status, 1, name)
-                self.assert_failure(get(path), by_set_bpm.stderr.decode()[:-1], path if source else None, before)
+                line = own_line or container + by_set_bpm.stderr.decode()[:-1]
+                self.assert_failure(get(path), line, path if source else None, before)
+                self.assertNotIn("writ", line)
         # A missing MP4: set-bpm fails opening it to write; get never opens a track to write.
         self.assert_failure(get(os.path.join(self.tmp, "missing.m4a")), "No such file or directory (os error 2)")
 

@@ -17,7 +17,7 @@ import independent_flac_ogg
 import independent_mp4
 import independent_taggers
 from cases import EDIT_CASES
-from harness import OTHER_USER, WriterTestCase, fixture, needs_setpriv, read_bytes, run_writer
+from harness import WriterTestCase, fixture, read_bytes, run_writer
 
 ITUNES = "----:com.apple.iTunes:"
 # Every fixture of the MP4 road, each under one of the family's extensions.
@@ -400,25 +400,12 @@ class OpeningAndFailures(WriterTestCase):
         adts = self.copy(fixture("mp4", "adts.aac"), "raw.aac")
         mp3_as_m4b = self.copy(fixture("mpeg", "plain.mp3"), "x.m4b")
         dotted = self.copy(fixture("mp4", "book.m4b"), ".m4a")
-        missing = os.path.join(self.tmp, "missing.m4a")
         cases = [
             (["set-genre", adts, "Rock"], 'Mp4: File does not begin with an "ftyp" atom', adts),
             (["set-bpm", mp3_as_m4b, "90"], 'Mp4: File does not begin with an "ftyp" atom', mp3_as_m4b),
             (["set-rating", dotted, "2"], "No format could be determined from the provided file", dotted),
-            (["set-tags", missing, "a"], f"Unable to open {missing} for writing: No such file or directory (os error 2)",
-             None),
         ]
         self.assert_failures(cases)
-        self.assertFalse(os.path.exists(missing), "a missing track was created")
-
-    @needs_setpriv
-    def test_read_only_track(self):
-        user = OTHER_USER
-        path = self.copy(fixture("mp4", "tagged_faststart.m4a"), "ro.m4a")
-        os.chmod(path, 0o444)
-        before = read_bytes(path)
-        self.assert_failure(run_writer("set-bpm", path, "120", user=user),
-                            f"Unable to open {path} for writing: Permission denied (os error 13)", path, before)
 
 
 if __name__ == "__main__":

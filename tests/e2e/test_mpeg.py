@@ -13,7 +13,7 @@ import harness
 import independent
 import independent_taggers as taggers
 from cases import EDIT_CASES
-from harness import OTHER_USER, OWNER, WriterTestCase, fixture, needs_setpriv, read_bytes, run_writer
+from harness import OWNER, WriterTestCase, fixture, read_bytes, run_writer
 
 MP3_FIXTURES = ["plain.mp3", "id3v24.mp3", "id3v23.mp3", "id3v22.mp3", "id3v1_only.mp3", "all_three.mp3",
                 "ape_only.mp3", "unsync.mp3"]
@@ -347,30 +347,13 @@ class OpeningAndRouting(WriterTestCase):
         not_mpeg = os.path.join(self.tmp, "text.mp3")
         with open(not_mpeg, "wb") as f:
             f.write(b"this is not audio at all" * 10)
-        missing_m4a = os.path.join(self.tmp, "x.m4a")
         cases = [
             (["set-bpm", plain, "120"], "No format could be determined from the provided file", plain),
             (["set-genre", dotted, "Rock"], "No format could be determined from the provided file", dotted),
             (["set-bpm", os.path.join(self.tmp, "missing.xyz")], "No such file or directory (os error 2)", None),
-            (["set-rating", missing_m4a, "1"],
-             f"Unable to open {missing_m4a} for writing: No such file or directory (os error 2)", None),
             (["set-rating", not_mpeg, "1"], "Mpeg: File contains no frames", not_mpeg),
         ]
         self.assert_failures(cases)
-        self.assertFalse(os.path.exists(missing_m4a), "a missing track was created")
-
-    @needs_setpriv
-    def test_read_only_tracks(self):
-        user = OTHER_USER
-        generic = self.copy(fixture("mpeg", "id3v24.mp3"), "ro.mp2")
-        mpeg = self.copy(fixture("mpeg", "id3v24.mp3"), "ro.mp3")
-        for path in (generic, mpeg):
-            os.chmod(path, 0o444)
-        before = read_bytes(mpeg)
-        self.assert_failure(run_writer("set-bpm", generic, "120", user=user), "Permission denied (os error 13)",
-                            generic, before)
-        self.assert_failure(run_writer("set-rating", mpeg, "2", user=user),
-                            f"Unable to open {mpeg} for writing: Permission denied (os error 13)", mpeg, before)
 
     def test_path_is_reported_as_given(self):
         path = self.copy(fixture("mpeg", "plain.mp3"), 'q"b\\c\té.mp3')

@@ -1,37 +1,57 @@
 """End to end: the one line a run prints, when it cannot be printed or when the
 path in it holds odd bytes. A result line that cannot be written is a failure
-(exit 1, an error line); with standard output closed nothing is edited at all
+(exit 1, an error line) whose line says whether the edit was saved (it is,
+and mutagen reads it); with standard output closed nothing is edited at all
 (the track would otherwise be the file the line goes to); a path with a line
 break or a terminal escape gives one error line with those characters escaped."""
+import json
 import os
 import subprocess
 
+import mutagen
+
+import independent
 from harness import WRITER, WriterTestCase, fixture, read_bytes
 
 
 class OutputLines(WriterTestCase):
-    def test_a_result_line_that_cannot_be_written_fails_the_run(self):
-        path = self.copy(fixture("mpeg", "id3v24.mp3"))
-        with open("/dev/full", "wb") as full:
-            run = subprocess.run([WRITER, "set-genre", path, "Jazz"], stdout=full, stderr=subprocess.PIPE,
-                                 stdin=subprocess.DEVNULL, timeout=60)
-        self.assertEqual(run.returncode, 1)
-        self.assertEqual(run.stderr.decode(),
-                         "Unable to write the result line to standard output: "
-                         "No space left on device (os error 28)\n")
+    def test_a_result_line_that_cannot_be_written_says_whether_the_edit_was_saved(self):
+        # Standard output on a full device, or a pipe whose reader went away:
+        # exit 1 (the host got no line), and an edit is on disk all the same.
+        saved = "The edit was saved, but its result line could not be written to standard output: "
+        not_saved = "Unable to write the result line to standard output: "
+        batch = ("Unable to write a line to standard output; the batch was stopped, and edits whose lines are "
+                 "missing may have been saved: ")
+        for output in ("full", "pipe"):
+            cause = "No space left on device (os error 28)" if output == "full" else "Broken pipe (os error 32)"
+            for argv, line, genre in ((["set-genre", "Jazz"], saved, "Jazz"), (["get"], not_saved, "Electronic"),
+                                      (["batch"], batch, "Soul")):
+                with self.subTest(output=output, command=argv[0]):
+                    path = self.copy(fixture("mpeg", "id3v24.mp3"))
+                    request = None
+                    if argv == ["batch"]:
+                        request = ('{"command":"set-genre","path":%s,"value":"Soul"}\n' % json.dumps(path)).encode()
+                        args = argv
+                    else:
+                        args = [argv[0], path] + argv[1:]
+                    run = self.run_with_unwritable_output(output, args, request)
+                    self.assertEqual((run.returncode, run.stderr.decode()), (1, line + cause + "\n"))
+                    self.assertEqual(mutagen.File(path)["TCON"].text, [genre])
+                    self.assertEqual(independent.audio_md5(path), independent.audio_md5(
+                        fixture("mpeg", "id3v24.mp3")))
 
-    def test_a_reader_that_went_away_fails_the_run_with_an_error_line(self):
-        path = self.copy(fixture("mpeg", "id3v24.mp3"))
+    def run_with_unwritable_output(self, output, args, request):
+        if output == "full":
+            with open("/dev/full", "wb") as full:
+                return subprocess.run([WRITER] + args, stdout=full, stderr=subprocess.PIPE, input=request,
+                                      stdin=None if request else subprocess.DEVNULL, timeout=60)
         reader, writer = os.pipe()
         os.close(reader)
         try:
-            run = subprocess.run([WRITER, "set-genre", path, "Jazz"], stdout=writer, stderr=subprocess.PIPE,
-                                 stdin=subprocess.DEVNULL, timeout=60)
+            return subprocess.run([WRITER] + args, stdout=writer, stderr=subprocess.PIPE, input=request,
+                                  stdin=None if request else subprocess.DEVNULL, timeout=60)
         finally:
             os.close(writer)
-        self.assertEqual(run.returncode, 1)
-        self.assertEqual(run.stderr.decode(),
-                         "Unable to write the result line to standard output: Broken pipe (os error 32)\n")
 
     def test_with_standard_output_closed_nothing_is_edited(self):
         for name, section in (("id3v24.mp3", "mpeg"), ("tagged.flac", "flac_ogg"), ("tagged_faststart.m4a", "mp4")):

@@ -125,7 +125,9 @@ class TagWriterPage(unittest.TestCase):
 
     def error_runs(self):
         """Runs that fail in every way the ERRORS section names, with their
-        error lines; paths are written as the page writes them (/music/...)."""
+        error lines; paths are written as the page writes them (/music/...).
+        A run whose result line cannot be written has saved its edit: those
+        runs come last, after the runs that must find the track as it was."""
         music = os.path.join(self.work, "errors", "music")
         os.makedirs(music, exist_ok=True)
         shutil.copy(os.path.join(FIXTURES, "mpeg", "id3v24.mp3"), os.path.join(music, "b.mp3"))
@@ -158,6 +160,17 @@ class TagWriterPage(unittest.TestCase):
             runs = [(argv, run([WRITER] + argv)) for argv in argvs]
         finally:
             os.close(holder)
+        # Standard output on a full device, or closed from the start: the
+        # result line cannot be written.
+        with open("/dev/full", "w") as full:
+            for argv, stdin in ((["set-genre", track, "Jazz"], None), (["get", track], None),
+                                (["batch"], '{"command":"get","path":"%s"}\n' % track)):
+                result = subprocess.run([WRITER] + argv, stdout=full, stderr=subprocess.PIPE, text=True,
+                                        input=stdin, stdin=None if stdin else subprocess.DEVNULL, timeout=120)
+                runs.append((argv, subprocess.CompletedProcess(argv, result.returncode, "", result.stderr)))
+        closed = subprocess.run([WRITER, "set-genre", track, "Jazz"], stderr=subprocess.PIPE, text=True,
+                                stdin=subprocess.DEVNULL, preexec_fn=lambda: os.close(1), timeout=120)
+        runs.append((["closed", "set-genre"], subprocess.CompletedProcess([], closed.returncode, "", closed.stderr)))
         for argv, result in runs:
             self.assertEqual((result.returncode, result.stdout), (1, ""), argv)
             self.assertTrue(result.stderr.endswith("\n") and result.stderr.count("\n") == 1, argv)

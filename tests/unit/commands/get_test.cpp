@@ -1,15 +1,18 @@
 // `get`: the track read under the edits' lock, never changed, and read only
-// once a save that waits to be finished is (how values read back is in
-// read_scales_test.cpp, which field wins in track_values_test.cpp).
+// once a save that waits to be finished is; its failures worded for a read
+// (how values read back is in read_scales_test.cpp, which field wins in
+// track_values_test.cpp).
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "commands/commands.h"
 #include "commands/read_scales.h"
@@ -109,6 +112,68 @@ TEST(GetValues, FinishesAnInterruptedSaveBeforeItReads) {
     ASSERT_FALSE(refused.has_value());
     EXPECT_NE(refused.error().render().find(lost.journal), std::string::npos) << refused.error().render();
     EXPECT_EQ(read_file(track.path), lost.old_bytes);
+}
+
+Bytes fixture_bytes(const std::string& name) {
+    return read_file((std::filesystem::path(CORVID_FIXTURES_DIR) / name).string());
+}
+
+// The first Ogg page (the identification header) with its last byte changed:
+// its checksum no longer matches.
+Bytes damaged_first_page(Bytes ogg) {
+    const std::size_t segments = ogg.at(26);
+    std::size_t end = 27 + segments;
+    for (std::size_t i = 0; i < segments; ++i) end += ogg.at(27 + i);
+    ogg.at(end - 1) ^= 0x5A;
+    return ogg;
+}
+
+// The first item key of the APE tag made unreadable (a control byte).
+Bytes damaged_ape_key(Bytes track) {
+    const Bytes preamble = B("APETAGEX");
+    const auto header = std::search(track.begin(), track.end(), preamble.begin(), preamble.end());
+    EXPECT_NE(header, track.end());
+    *(header + 32 + 8) = 0x01;  // after the header, the item's value size and flags
+    return track;
+}
+
+// get reports what it did, a read: the container named where the reader's
+// text names none, and no word of a save it never makes.
+TEST(GetValues, FailuresToReadNameTheContainer) {
+    struct Case {
+        const char* name;
+        Bytes bytes;  // empty: no such file
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"a.ogg", damaged_first_page(fixture_bytes("flac_ogg/vorbis.ogg")),
+         "Vorbis: Header page checksum does not match its content: the stream's headers may be damaged"},
+        {"a.opus", damaged_first_page(fixture_bytes("flac_ogg/opus.opus")),
+         "Opus: Header page checksum does not match its content: the stream's headers may be damaged"},
+        {"a.mpc", damaged_ape_key(fixture_bytes("chunks/tagged.mpc")),
+         "Mpc: Reading: Expected a tag, found invalid data"},
+        {"a.wv", damaged_ape_key(fixture_bytes("chunks/tagged.wv")),
+         "WavPack: Reading: Expected a tag, found invalid data"},
+        {"flac.ogg", fixture_bytes("flac_ogg/bare.flac"), "Vorbis: Page is missing a magic signature"},
+        // Texts that name a container already keep the one they name.
+        {"opus.ogg", fixture_bytes("flac_ogg/opus.opus"), "Vorbis: File missing magic signature"},
+        {"mp3.flac", fixture_bytes("mpeg/plain.mp3"), "Flac: File missing \"fLaC\" stream marker"},
+        // Not a reader's: as the system and the extension table give them.
+        {"a.xyz", fixture_bytes("mpeg/plain.mp3"), "No format could be determined from the provided file"},
+        {"gone.mpc", {}, "No such file or directory (os error 2)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const std::string path = folder.file(c.name);
+        if (!c.bytes.empty()) write_file(path, c.bytes);
+        const auto got = get_values(path);
+        ASSERT_FALSE(got.has_value());
+        EXPECT_EQ(got.error().render(), c.line);
+        if (!c.bytes.empty()) {
+            EXPECT_EQ(read_file(path), c.bytes);
+        }
+    }
 }
 
 }  // namespace

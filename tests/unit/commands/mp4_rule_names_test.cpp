@@ -1,5 +1,6 @@
-// MP4 item names: the one spelling that field tables, command rules and
-// `get` share, parsed by one function; and the one rule for "tmpo" values.
+// The MP4 item names in the commands' rules: each is one that the item-name
+// parser reads (the parser itself, and the "tmpo" rule, are tested with the
+// tags layer, in tests/unit/tags/mp4/).
 #include <gtest/gtest.h>
 
 #include "commands/field_rules.h"
