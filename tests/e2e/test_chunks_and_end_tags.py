@@ -73,7 +73,8 @@ class ChunkContainers(WriterTestCase):
     RIFF INFO list or only AIFF text chunks has that edited instead."""
 
     EDITED = {"plain.wav": "id3v2", "info.wav": "riff_info", "id3.wav": "id3v2", "id3_first.wav": "id3v2",
-              "plain.aiff": "id3v2", "text.aiff": "aiff_text", "id3.aiff": "id3v2", "plain.aifc": "id3v2"}
+              "plain.aiff": "id3v2", "text.aiff": "aiff_text", "id3.aiff": "id3v2", "id3_first.aiff": "id3v2",
+              "id3_lower.aiff": "id3v2", "plain.aifc": "id3v2"}
 
     def test_every_command_on_every_fixture(self):
         for name, edited in self.EDITED.items():
@@ -86,6 +87,9 @@ class ChunkContainers(WriterTestCase):
                     check_clean_edit(self, chunks(name), path)
                     after = independent.read_fields(path)
                     self.check_structure(before, after)
+                    if edited != "riff_info":
+                        # An ID3v2 chunk keeps its place, or leaves a filler there: the audio never moves.
+                        self.assertEqual(after["audio_offset"], before["audio_offset"])
                     if edited == "id3v2":
                         self.check_id3v2(command, reported, before, after)
                         # The list or text chunks beside the ID3v2 tag come back as they were read, but for the
@@ -109,10 +113,14 @@ class ChunkContainers(WriterTestCase):
     def check_structure(self, before, after):
         self.assertEqual(after["size_field"], after["length"] - 8)
         ids = [c for c, _ in after["chunks"]]
-        self.assertNotIn("id3 ", ids)
-        self.assertLessEqual(ids.count("ID3 "), 1)
-        if "ID3 " in ids:
-            self.assertEqual(ids[-1], "ID3 ")
+        # The one name every reader takes: "id3 " in WAV, "ID3 " in AIFF.
+        name, other = ("id3 ", "ID3 ") if after["kind"] == "wav" else ("ID3 ", "id3 ")
+        self.assertNotIn(other, ids)
+        self.assertLessEqual(ids.count(name), 1)
+        if name in ids and ids[-1] != name:
+            # Not appended: it stands where the old chunk stood, with its size.
+            _, size, offset = next(c for c in after["placed"] if c[0] == name)
+            self.assertIn((size, offset), [(s, p) for c, s, p in before["placed"] if c in ("ID3 ", "id3 ")])
         audio = [c for c in before["chunks"] if c[0] in ("data", "SSND", "COMM", "fmt ")]
         self.assertEqual([c for c in after["chunks"] if c[0] in ("data", "SSND", "COMM", "fmt ")], audio)
 
@@ -168,21 +176,81 @@ class ChunkContainers(WriterTestCase):
             self.assertEqual(after["ffprobe"].get("genre"), reported.get("genre"))
         self.assertEqual(after["info"], fields)
 
-    def test_a_tag_chunk_before_the_audio_moves_to_the_end(self):
-        path = self.copy(chunks("id3_first.wav"))
-        before = independent.read_fields(path)
-        self.assert_success(run_writer("set-genre", path, "Rock"), path, genre="Rock")
-        data = read_bytes(path)
-        after = independent.read_fields(path)
-        self.assertEqual([c for c, _ in after["chunks"]], ["fmt ", "LIST", "data", "ID3 "])
-        size = after["chunks"][-1][1]
-        # The new tag fits the old chunk and keeps its size, an odd one: a pad byte follows.
-        self.assertEqual(size, dict(before["chunks"])["id3 "])
-        self.assertEqual(size % 2, 1)
-        self.assertEqual(data[-1], 0)
-        self.assertEqual(len(data), 12 + sum(8 + s + (s & 1) for _, s in after["chunks"]))
-        self.assertEqual(frames_of(after, "TIT2"), frames_of(before, "TIT2"))
-        self.assertEqual(frames_of(after, "TCON"), [("TCON", "", "Rock")])
+    def test_a_tag_chunk_before_the_audio_stays_there_while_it_fits(self):
+        # A tag whose frames fit keeps its chunk, its place and its size (an odd one: a pad byte follows),
+        # under the name every reader takes; one that outgrows it goes last and leaves a filler chunk of
+        # its length in its place. The audio does not move either way.
+        for name, tag_id, filler in (("id3_first.wav", "id3 ", "JUNK"), ("id3_first.aiff", "ID3 ", "FLLR"),
+                                     ("id3_lower.aiff", "ID3 ", None)):
+            with self.subTest(fixture=name):
+                path = self.copy(chunks(name))
+                before = independent.read_fields(path)
+                _, size, offset = next(c for c in before["placed"] if c[0] in ("ID3 ", "id3 "))
+                self.assert_success(run_writer("set-genre", path, "Jazz"), path, genre="Jazz")
+                after = independent.read_fields(path)
+                # (id3_first.wav's RIFF INFO list loses its genre: a filler after it takes up the bytes.)
+                self.assertIn((tag_id, size, offset), after["placed"])
+                self.assertEqual(after["audio_offset"], before["audio_offset"])
+                self.assertEqual(frames_of(after, "TIT2"), frames_of(before, "TIT2"))
+                self.assertEqual(frames_of(after, "TCON"), [("TCON", "", "Jazz")])
+                self.assert_readers_show(path, genre="Jazz")
+
+                self.assert_success(run_writer("set-tags", path, "x" * 300), path, tags="x" * 300)
+                grown = independent.read_fields(path)
+                self.assertEqual(grown["placed"][-1][0], tag_id)
+                if offset < before["audio_offset"]:
+                    self.assertIn((filler, size + size % 2, offset), grown["placed"])
+                self.assertEqual(grown["audio_offset"], before["audio_offset"])
+                self.assertEqual(frames_of(grown, "TCON"), [("TCON", "", "Jazz")])
+                self.assert_readers_show(path, genre="Jazz")
+                independent.assert_clean_edit(self, chunks(name), path)
+
+    # ffprobe shows no ID3 chunk of a WAV file that holds a RIFF INFO list (the fixture's list keeps its
+    # title; its genre is cleared) or a PRIV frame: the reader matrix shows it on a plain WAV file.
+    FFPROBE_BLIND = ("id3.wav", "id3_first.wav")
+
+    def assert_readers_show(self, path, **want):
+        """mutagen, ffprobe, exiftool and kid3-cli show the values."""
+        views = {"mutagen": reader_views.mutagen_pairs(path), "exiftool": reader_views.exiftool_pairs(path),
+                 "kid3": reader_views.kid3_pairs(path)}
+        if os.path.basename(path) not in self.FFPROBE_BLIND:
+            views["ffprobe"] = reader_views.ffprobe_pairs(path)
+        keys = {"genre": ("tcon", "genre"), "title": ("tit2", "title")}
+        for reader, pairs in views.items():
+            for field, value in want.items():
+                self.assertIn(value, [v for k, v in pairs if k in keys[field]], f"{reader}: {field} in {pairs}")
+
+    def test_every_reader_reads_the_tag_chunk_under_the_name_written(self):
+        # mutagen names a WAV chunk "id3 " (exiftool reads no other); an AIFF chunk named "id3 " is shown by
+        # neither mutagen nor ffprobe. After an edit all four readers show the tag, its other fields too.
+        for name, title in (("id3.wav", "Id3 Title"), ("id3_first.wav", "Before Data"), ("id3.aiff", "Aiff Id3"),
+                            ("id3_lower.aiff", "Aiff Id3")):
+            with self.subTest(fixture=name):
+                path = self.copy(chunks(name))
+                self.assert_success(run_writer("set-genre", path, "Trip Hop"), path, genre="Trip Hop")
+                self.assert_readers_show(path, genre="Trip Hop", title=title)
+
+    def test_growing_edits_after_the_first_keep_the_audio_and_the_inode(self):
+        # ffmpeg's files: a RIFF INFO list before the audio (the genre edited there), or AIFF text chunks
+        # (the values go into a new ID3v2 chunk at the end). The first edit may move the audio; it leaves
+        # room, so the five growing edits after it are made in place.
+        for name in ("info.wav", "text.aiff"):
+            with self.subTest(fixture=name):
+                path = self.copy(chunks(name))
+                genres = ["Trip Hop" + " and more" * i for i in range(6)]
+                self.assert_success(run_writer("set-genre", path, genres[0]), path, genre=genres[0])
+                inode, offset = os.stat(path).st_ino, independent.read_fields(path)["audio_offset"]
+                for genre in genres[1:]:
+                    self.assert_success(run_writer("set-genre", path, genre), path, genre=genre)
+                    self.assertEqual(os.stat(path).st_ino, inode)
+                    self.assertEqual(independent.read_fields(path)["audio_offset"], offset)
+                independent.assert_clean_edit(self, chunks(name), path)
+                views = {"ffprobe": reader_views.ffprobe_pairs(path), "exiftool": reader_views.exiftool_pairs(path),
+                         "kid3": reader_views.kid3_pairs(path)}
+                if name.endswith(".aiff"):
+                    views["mutagen"] = reader_views.mutagen_pairs(path)
+                for reader, pairs in views.items():
+                    self.assertIn(genres[-1], [v for k, v in pairs if k in ("tcon", "genre")], reader)
 
     def test_a_tag_that_loses_its_last_frame_loses_its_chunk(self):
         for name in ("plain.wav", "plain.aiff"):

@@ -178,8 +178,9 @@ class SeveralId3Chunks(WriterTestCase):
     chunk, so edits add up, and the other chunk follows it unchanged."""
 
     def test_edits_add_up_and_the_other_chunk_stays(self):
-        for name, title, other_genre in (("two_id3.wav", "Mutagen Title", "Jazz"),
-                                         ("two_id3.aiff", "Ffmpeg Title", "Jazz")):
+        # The edited tag's chunk is named as every reader reads it: "id3 " in WAV, "ID3 " in AIFF.
+        for name, title, tag_id in (("two_id3.wav", "Mutagen Title", b"id3 "),
+                                    ("two_id3.aiff", "Ffmpeg Title", b"ID3 ")):
             with self.subTest(fixture=name):
                 path = self.copy(wild(name))
                 other = [c for i, c in chunks(path) if i.lower() == b"id3 "][1]
@@ -188,7 +189,7 @@ class SeveralId3Chunks(WriterTestCase):
                 independent.assert_clean_edit(self, wild(name), path)
 
                 id3_chunks = [(i, c) for i, c in chunks(path) if i.lower() == b"id3 "]
-                self.assertEqual([i for i, _ in id3_chunks], [b"ID3 ", other[:4]])
+                self.assertEqual([i for i, _ in id3_chunks], [tag_id, other[:4]])
                 self.assertEqual(id3_chunks[1][1], other)
                 self.assertEqual(chunks(path)[-1][1], other)  # at the very end, behind the edited tag
 
@@ -198,15 +199,11 @@ class SeveralId3Chunks(WriterTestCase):
                 self.assertEqual((kid3["Title"], kid3["Genre"], kid3["BPM"]), (title, "Rock", "120"))
                 probe = taggers.ffprobe_tags(path)
                 self.assertEqual(probe["TBPM"], "120")
-                if name.endswith(".wav"):
-                    # ffprobe merges every ID3 chunk of a WAV file, the later one winning.
-                    self.assertEqual(probe["genre"], other_genre)
-                else:
-                    self.assertEqual(probe["genre"], "Rock")
-                    # exiftool reads no ID3 chunk behind a WAV file's "data" chunk, so only here.
-                    exif = taggers.exiftool(path)
-                    self.assertIn(("Genre", "Rock"), exif)
-                    self.assertIn(("BeatsPerMinute", "120"), exif)
+                # ffprobe merges every ID3 chunk of a WAV file, the later one winning.
+                self.assertEqual(probe["genre"], "Jazz" if name.endswith(".wav") else "Rock")
+                exif = taggers.exiftool(path)
+                self.assertIn(("Genre", "Rock"), exif)
+                self.assertIn(("BeatsPerMinute", "120"), exif)
 
 
 class JunkBeforeTheFirstFrame(WriterTestCase):

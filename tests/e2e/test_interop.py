@@ -135,16 +135,17 @@ FIXTURES = {
 # Differences that are not the writer's fault: what each one changes, as a
 # pattern over the difference lines of a cell.
 FAULTS = {
-    "exiftool reads a WAV file's ID3 tag only from a chunk named 'id3 '; the writer stores the "
-    "edited tag in 'ID3 ', which every other reader here reads": r"exiftool ID3v2",
+    "kid3-cli names a WAV file's ID3 chunk 'ID3 ', which exiftool does not read; the edit names it "
+    "'id3 ', which every reader here reads, so exiftool shows the fields it could not see before":
+        r"exiftool ID3v2:\w+: \(absent\) -> ",
 }
-_EXIFTOOL_WAV_CHUNK, = FAULTS
+_EXIFTOOL_SEES_RENAMED_CHUNK, = FAULTS
 
 # (fixture, command label) -> the faults that make the cell differ.  A cell
 # listed here that passes fails, so that the entry is removed.
 KNOWN = {}
 for _label, _, _ in COMMANDS:
-    KNOWN[("mutagen.wav", _label)] = (_EXIFTOOL_WAV_CHUNK,)
+    KNOWN[("kid3.wav", _label)] = (_EXIFTOOL_SEES_RENAMED_CHUNK,)
 
 
 def _cell_name(name, label):

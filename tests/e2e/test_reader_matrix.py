@@ -83,11 +83,8 @@ ALL_FIELDS = tuple(COMMANDS)
 # What a reader cannot show: (file labels, readers, fields, why). Every cell not listed here must show the value.
 NO_ID3_WITH_INFO = "ffprobe shows a WAV file's ID3 chunk only when the file has no RIFF INFO list"
 KID3_OPENS_NO = "kid3-cli opens no file of this extension"
-ID3_CHUNK_NAME = "exiftool reads a WAV file's ID3 chunk only under the name 'id3 '; the tag is written as 'ID3 '"
 UNSUPPORTED = [
     (["wav INFO only"], [FFPROBE], ["bpm", "tags"], NO_ID3_WITH_INFO),
-    (["wav INFO only"], [EXIFTOOL], ["bpm", "tags"], ID3_CHUNK_NAME),
-    (["wav plain", "wav ID3v2", "wave plain"], [EXIFTOOL], ALL_FIELDS, ID3_CHUNK_NAME),
     (["wav INFO only"], [MUTAGEN], ["rating", "genre"], "mutagen reads no RIFF INFO list"),
     (["wv plain", "wv APE"], [EXIFTOOL], ALL_FIELDS, "exiftool reads no APE tag in a WavPack file"),
     (["mp1 plain", "aifc plain", "afc ID3v2", "wave plain", "aac empty ilst", "alac empty ilst", "mp+ APE",

@@ -17,7 +17,8 @@ constexpr std::size_t kMaxTextChunks = 65536;
 
 }  // namespace
 
-constinit const ChunkLayout kAiffChunks{.row = &kAiffRow, .little_endian_sizes = false};
+constinit const ChunkLayout kAiffChunks{
+    .row = &kAiffRow, .little_endian_sizes = false, .id3v2_chunk_id = "ID3 ", .filler_chunk_id = "FLLR"};
 
 Result<AiffFile> read_aiff_file(const ByteSource& file) {
     Bytes head = TW_TRY(file.read_at(0, kContainerHeaderSize));

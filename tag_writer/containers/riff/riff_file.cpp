@@ -14,7 +14,8 @@ constexpr std::uint64_t kMaxTagChunk = std::uint64_t{1} << 28;
 
 }  // namespace
 
-constinit const ChunkLayout kWavChunks{.row = &kWavRow, .little_endian_sizes = true};
+constinit const ChunkLayout kWavChunks{
+    .row = &kWavRow, .little_endian_sizes = true, .id3v2_chunk_id = "id3 ", .filler_chunk_id = "JUNK"};
 
 Result<std::uint64_t> walk_chunks(const ByteSource& file, const ChunkLayout& layout,
                                   const std::function<Result<WalkStep>(const ChunkHeader&)>& visit) {
@@ -36,6 +37,8 @@ Result<std::uint64_t> walk_chunks(const ByteSource& file, const ChunkLayout& lay
 }
 
 bool is_id3v2_chunk(std::string_view id) { return id == "ID3 " || id == "id3 "; }
+
+bool is_filler_chunk(const ChunkLayout& layout, std::string_view id) { return id == layout.filler_chunk_id; }
 
 Result<id3v2::ReadTag> read_id3v2_chunk(const ByteSource& file, const ChunkHeader& chunk) {
     Bytes head = TW_TRY(file.read_at(chunk.content_offset(), std::min<std::uint64_t>(chunk.size, id3v2::kHeaderSize)));

@@ -23,11 +23,17 @@ inline constexpr std::uint64_t kChunkHeaderSize = 8;
 
 struct ContainerRow;
 
-// What sets the two chunk files apart: the byte order of their sizes, and the
-// container whose name their errors carry.
+// What sets the two chunk files apart: the byte order of their sizes, the
+// container whose name their errors carry, and the names of the chunks a save
+// writes. Readers disagree on the ID3v2 chunk's letter case: in WAV files the
+// lower-case name is the one every reader takes (one knows no other), in AIFF
+// files the upper-case one (two know no other). The filler chunk is room that
+// every reader skips, kept so that a later tag can grow without moving the audio.
 struct ChunkLayout {
     const ContainerRow* row;
     bool little_endian_sizes;
+    std::string_view id3v2_chunk_id;
+    std::string_view filler_chunk_id;
 };
 
 extern const ChunkLayout kWavChunks;   // RIFF
@@ -60,6 +66,9 @@ Result<std::uint64_t> walk_chunks(const ByteSource& file, const ChunkLayout& lay
 
 // "ID3 " and "id3 ": the names under which WAV and AIFF files carry an ID3v2 tag.
 bool is_id3v2_chunk(std::string_view id);
+
+// The filler chunk a save leaves as room: "JUNK" in WAV, "FLLR" in AIFF.
+bool is_filler_chunk(const ChunkLayout& layout, std::string_view id);
 
 // The ID3v2 tag held in a chunk, which may hold padding after the tag.
 Result<id3v2::ReadTag> read_id3v2_chunk(const ByteSource& file, const ChunkHeader& chunk);

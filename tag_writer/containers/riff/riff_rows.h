@@ -4,7 +4,7 @@
 
 namespace tw {
 
-// WAV (RIFF) and AIFF (FORM): tags in chunks, an ID3v2 tag in an "ID3 "
+// WAV (RIFF) and AIFF (FORM): tags in chunks, an ID3v2 tag in an "id3 " or "ID3 "
 // chunk beside the format's own (RIFF INFO, AIFF text chunks).
 extern const ContainerRow kWavRow;
 extern const ContainerRow kAiffRow;

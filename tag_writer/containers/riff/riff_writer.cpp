@@ -22,6 +22,8 @@ constexpr std::size_t kMaxKeptTextChunks = 65536;
 // ID3v2 chunks that are moved behind the new tag are held in memory.
 constexpr std::size_t kMaxTagChunks = 64;
 constexpr std::uint64_t kMaxMovedTagBytes = std::uint64_t{1} << 28;
+// A filler chunk is made in memory; one in place of a tag chunk is no larger than the tag.
+constexpr std::uint64_t kMaxTagChunkBytes = std::uint64_t{1} << 28;
 
 void put_size(Bytes& out, const ChunkLayout& layout, std::uint32_t size) {
     if (layout.little_endian_sizes) put_le32(out, size);
@@ -118,6 +120,88 @@ Result<std::optional<std::uint64_t>> chunk_room(const FileImage& image, const Ch
     return id3v2::reusable_room(*header, chunk.size);
 }
 
+// The content of a filler chunk that a save adds as room for the next edit,
+// as other formats keep 1024 bytes of room.
+constexpr std::uint64_t kFillerRoom = 1024;
+
+// A filler chunk `length` bytes long in all (even, at least a chunk header):
+// zeros, which readers skip.
+Result<Bytes> filler_chunk(const ChunkLayout& layout, std::uint64_t length) {
+    if (length < kChunkHeaderSize || length % 2 != 0 || length - kChunkHeaderSize > kMaxTagChunkBytes)
+        return fail(kTooMuchData);
+    return chunk_bytes(layout, layout.filler_chunk_id, Bytes(length - kChunkHeaderSize, 0));
+}
+
+// Takes the found chunks out of the image, last first. A chunk that only
+// other found chunks follow is cut out: nothing after it but bytes after the
+// last chunk moves. Any other becomes a filler chunk of its length, so the
+// audio after it stays where it is and its old bytes are gone.
+Result<void> take_out(FileImage& image, const ChunkLayout& layout, const FoundChunks& found) {
+    std::uint64_t tail = found.walk_end;
+    for (auto it = found.chunks.rbegin(); it != found.chunks.rend(); ++it) {
+        const std::uint64_t length = occupied_length(image, *it);
+        if (it->padded_end() == tail) {
+            TW_CHECK(image.splice(it->offset, length, {}));
+            tail = it->offset;
+        } else TW_CHECK(image.splice(it->offset, length, TW_TRY(filler_chunk(layout, length))));
+    }
+    return {};
+}
+
+// Where a tag chunk stands and the room it may fill: its own bytes and those
+// of the filler chunks right after it.
+struct ChunkRoom {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    bool last = false;  // no other chunk follows it
+};
+
+Result<WalkStep> every_chunk(const ChunkHeader&) { return WalkStep::next; }
+
+// The room of the first LIST chunk of type INFO (readers take the first).
+Result<std::optional<ChunkRoom>> first_info_list_room(const FileImage& image) {
+    std::optional<ChunkRoom> room;
+    std::uint64_t end = 0;
+    bool followed = false;
+    auto visit = [&](const ChunkHeader& chunk) -> Result<WalkStep> {
+        if (!room) {
+            if (TW_TRY(is_info_list(image, chunk))) {
+                room = ChunkRoom{.offset = chunk.offset};
+                end = chunk.padded_end();
+            }
+            return WalkStep::next;
+        }
+        if (!is_filler_chunk(kWavChunks, chunk.id)) {
+            followed = true;
+            return WalkStep::stop;
+        }
+        end = chunk.padded_end();
+        return WalkStep::next;
+    };
+    TW_TRY(walk_chunks(image, kWavChunks, visit));
+    if (room) {
+        room->length = std::min(end, image.size()) - room->offset;
+        room->last = !followed;
+    }
+    return room;
+}
+
+// Puts whole chunks (padded; none to take the chunk out) in a room. What the
+// room has left over becomes a filler chunk, so the chunks after it, the
+// audio among them, stay where they are. When the chunks outgrow the room,
+// or leave less of it than a chunk header, the chunks after it move this
+// once, and a filler chunk of kFillerRoom bytes after the new ones keeps room
+// for the next edits. A room that no chunk follows takes the new length.
+Result<void> put_in_room(FileImage& image, const ChunkLayout& layout, const ChunkRoom& room, Bytes chunks) {
+    if (!room.last) {
+        const std::uint64_t length = chunks.size();
+        if (length + kChunkHeaderSize <= room.length)
+            append(chunks, TW_TRY(filler_chunk(layout, room.length - length)));
+        else if (length != room.length) append(chunks, TW_TRY(filler_chunk(layout, kChunkHeaderSize + kFillerRoom)));
+    }
+    return image.splice(room.offset, room.length, std::move(chunks));
+}
+
 }  // namespace
 
 Result<void> write_wav_info_generic(FileImage& image, const GenericTag& tag) {
@@ -128,18 +212,12 @@ Result<void> write_wav_info_generic(FileImage& image, const GenericTag& tag) {
     // A list without fields is not written: the chunk goes.
     Bytes chunk = info.fields.empty() ? Bytes{} : TW_TRY(render_riff_info_chunk(info));
     if (chunk.size() % 2 != 0) chunk.push_back(0);
-    // Readers take the first INFO list, so the walk stops there.
-    FoundChunks existing;
-    auto first_info_list = [&](const ChunkHeader& listed) -> Result<WalkStep> {
-        if (!TW_TRY(is_info_list(image, listed))) return WalkStep::next;
-        existing.chunks.push_back(listed);
-        return WalkStep::stop;
-    };
-    existing.walk_end = TW_TRY(walk_chunks(image, kWavChunks, first_info_list));
-    if (!existing.chunks.empty()) {
-        const ChunkHeader& old = existing.chunks.front();
-        TW_CHECK(image.splice(old.offset, occupied_length(image, old), std::move(chunk)));
-    } else if (!chunk.empty()) TW_CHECK(append_chunks(image, chunks_end(image, existing), std::move(chunk)));
+    const std::optional<ChunkRoom> room = TW_TRY(first_info_list_room(image));
+    if (room) TW_CHECK(put_in_room(image, kWavChunks, *room, std::move(chunk)));
+    else if (!chunk.empty()) {
+        const FoundChunks none{.chunks = {}, .walk_end = TW_TRY(walk_chunks(image, kWavChunks, every_chunk))};
+        TW_CHECK(append_chunks(image, chunks_end(image, none), std::move(chunk)));
+    }
     return set_container_size(image, kWavChunks);
 }
 
@@ -166,13 +244,26 @@ Result<void> write_id3v2_chunk(FileImage& image, const ChunkLayout& layout, cons
     const std::vector<ChunkHeader>& existing = found.chunks;
 
     // The new tag fills the old chunk's content when its frames fit, so the
-    // chunk keeps its size: when the old chunk ended the file, as it does
-    // after every save here, nothing before the new one moves.
+    // chunk keeps its place and its size and nothing around it moves.
     const std::optional<std::uint64_t> room =
         existing.empty() ? std::nullopt : TW_TRY(chunk_room(image, existing.front()));
     Bytes rendered = TW_TRY(id3v2::render_tag_into(tag, room));
+    if (rendered.empty() && existing.size() > 1)
+        rendered = id3v2::render_frameless_tag(id3v2::padding_for_room(room, id3v2::kHeaderSize));
 
-    // The other tags, byte for byte, with a pad byte a writer left out at the end.
+    if (!existing.empty() && !rendered.empty() && rendered.size() <= existing.front().size) {
+        // Any further ID3v2 chunks stay behind it, as they were. The chunk
+        // takes the name readers know, whatever it was called.
+        const ChunkHeader& old = existing.front();
+        rendered.resize(old.size, 0);
+        Bytes chunk = TW_TRY(chunk_bytes(layout, layout.id3v2_chunk_id, rendered));
+        TW_CHECK(image.splice(old.offset, occupied_length(image, old), std::move(chunk)));
+        return set_container_size(image, layout);
+    }
+
+    // The tag is new, outgrows its chunk or goes: the chunks go from where
+    // they were, and a tag is appended at the end with the other ID3v2 chunks,
+    // byte for byte (with a pad byte a writer left out at the end), behind it.
     Bytes others;
     for (std::size_t i = 1; i < existing.size(); ++i) {
         const std::uint64_t length = occupied_length(image, existing[i]);
@@ -180,15 +271,10 @@ Result<void> write_id3v2_chunk(FileImage& image, const ChunkLayout& layout, cons
         append(others, TW_TRY(image.read_exact(existing[i].offset, length, kInvalidSize)));
         if (length % 2 != 0) others.push_back(0);
     }
-    if (rendered.empty() && !others.empty())
-        rendered = id3v2::render_frameless_tag(id3v2::padding_for_room(room, id3v2::kHeaderSize));
-
-    // Always the upper-case name, whatever the old chunk was called.
-    Bytes appended = rendered.empty() ? Bytes{} : TW_TRY(chunk_bytes(layout, "ID3 ", rendered));
+    Bytes appended = rendered.empty() ? Bytes{} : TW_TRY(chunk_bytes(layout, layout.id3v2_chunk_id, rendered));
     append(appended, others);
     const ChunksEnd end = chunks_end(image, found);
-    for (auto it = existing.rbegin(); it != existing.rend(); ++it)
-        TW_CHECK(image.splice(it->offset, occupied_length(image, *it), {}));
+    TW_CHECK(take_out(image, layout, found));
     if (!appended.empty()) TW_CHECK(append_chunks(image, end, std::move(appended)));
     return set_container_size(image, layout);
 }

@@ -207,24 +207,31 @@ TEST(Id3v2Room, AnId3ChunkKeepsItsSizeWhenTheTagFits) {
         Bytes expected;
         bool stays;
     };
+    // The chunk takes the name every reader reads: "id3 " in WAV, "ID3 " in AIFF.
     const std::vector<Case> cases = {
         {"grows within the padding of a last chunk, renamed",
-         wav({fmt_chunk(), data_chunk(), riff_chunk("id3 ", old_tag)}), grown,
-         wav({fmt_chunk(), data_chunk(), riff_chunk("ID3 ", grown_in_room)}), true},
+         wav({fmt_chunk(), data_chunk(), riff_chunk("ID3 ", old_tag)}), grown,
+         wav({fmt_chunk(), data_chunk(), riff_chunk("id3 ", grown_in_room)}), true},
         {"its pad byte left out at the end of the file",
-         wav({fmt_chunk(), data_chunk()}) + riff_chunk("ID3 ", old_tag, false), grown,
-         wav({fmt_chunk(), data_chunk(), riff_chunk("ID3 ", grown_in_room)}), true},
+         wav({fmt_chunk(), data_chunk()}) + riff_chunk("id3 ", old_tag, false), grown,
+         wav({fmt_chunk(), data_chunk(), riff_chunk("id3 ", grown_in_room)}), true},
         {"the chunk holds more than the tag: all of it is room",
-         wav({fmt_chunk(), data_chunk(), riff_chunk("ID3 ", old_tag + Bytes(7, 0))}), grown,
-         wav({fmt_chunk(), data_chunk(), riff_chunk("ID3 ", id3v24_tag(frames_of(grown), kOldPadding - 6 + 7))}), true},
+         wav({fmt_chunk(), data_chunk(), riff_chunk("id3 ", old_tag + Bytes(7, 0))}), grown,
+         wav({fmt_chunk(), data_chunk(), riff_chunk("id3 ", id3v24_tag(frames_of(grown), kOldPadding - 6 + 7))}), true},
         // The usual padding; a last chunk that grows still leaves the audio in place.
-        {"does not fit", wav({fmt_chunk(), data_chunk(), riff_chunk("ID3 ", old_tag)}), too_big,
-         wav({fmt_chunk(), data_chunk(), riff_chunk("ID3 ", id3v24_tag(frames_of(too_big), 1024))}), true},
-        {"before the audio: moved to the end, of the same size",
-         wav({fmt_chunk(), riff_chunk("ID3 ", old_tag), data_chunk()}), grown,
-         wav({fmt_chunk(), data_chunk(), riff_chunk("ID3 ", grown_in_room)}), false},
-        {"AIFF, sizes big-endian", form("AIFF", {comm_chunk(), ssnd_chunk(), iff_chunk("ID3 ", old_tag)}), grown,
-         form("AIFF", {comm_chunk(), ssnd_chunk(), iff_chunk("ID3 ", grown_in_room)}), true},
+        {"does not fit", wav({fmt_chunk(), data_chunk(), riff_chunk("id3 ", old_tag)}), too_big,
+         wav({fmt_chunk(), data_chunk(), riff_chunk("id3 ", id3v24_tag(frames_of(too_big), 1024))}), true},
+        {"before the audio: kept in its place", wav({fmt_chunk(), riff_chunk("ID3 ", old_tag), data_chunk()}), grown,
+         wav({fmt_chunk(), riff_chunk("id3 ", grown_in_room), data_chunk()}), true},
+        {"before the audio, does not fit: a filler in its place",
+         wav({fmt_chunk(), riff_chunk("id3 ", old_tag), data_chunk()}), too_big,
+         wav({fmt_chunk(), riff_chunk("JUNK", Bytes(old_tag.size() + 1, 0)), data_chunk(),
+              riff_chunk("id3 ", id3v24_tag(frames_of(too_big), 1024))}),
+         true},
+        {"AIFF, sizes big-endian, renamed", form("AIFF", {comm_chunk(), ssnd_chunk(), iff_chunk("id3 ", old_tag)}),
+         grown, form("AIFF", {comm_chunk(), ssnd_chunk(), iff_chunk("ID3 ", grown_in_room)}), true},
+        {"AIFF, before the audio", form("AIFF", {comm_chunk(), iff_chunk("id3 ", old_tag), ssnd_chunk()}), grown,
+         form("AIFF", {comm_chunk(), iff_chunk("ID3 ", grown_in_room), ssnd_chunk()}), true},
     };
     for (const auto& c : cases) {
         MemorySource source(c.original);
@@ -240,7 +247,7 @@ TEST(Id3v2Room, AnId3ChunkKeepsItsSizeWhenTheTagFits) {
     FileImage image(two);
     ASSERT_TRUE(write_id3v2(image, id3v2::Tag{}));
     EXPECT_EQ(read_all(image),
-              wav({fmt_chunk(), data_chunk(), riff_chunk("ID3 ", id3v24_tag({}, kOldLength - 10)), other}));
+              wav({fmt_chunk(), data_chunk(), riff_chunk("id3 ", id3v24_tag({}, kOldLength - 10)), other}));
     EXPECT_TRUE(audio_stays(image));
 }
 

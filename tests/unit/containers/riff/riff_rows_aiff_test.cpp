@@ -81,17 +81,38 @@ TEST(AiffReader, TextChunksBecomeTheFixedFieldsAndTheRestIsCarried) {
     EXPECT_EQ(*save(once, *read(once)), once);
 }
 
-TEST(AiffSave, Id3ChunkGoesToTheEndWithBigEndianSizes) {
-    Bytes original = aiff({comm_chunk(), chunk("id3 ", id3v2_tag("Old", 1)), ssnd_chunk()});
+// A filler chunk of `length` bytes in all: zeros that readers skip.
+Bytes filler(std::size_t length) { return chunk("FLLR", Bytes(length - 8, 0)); }
+
+TEST(AiffSave, ATagThatFitsKeepsItsChunkWhereItIsUnderTheUpperCaseName) {
+    // As ffmpeg writes it (ID3v2.3, odd size) but before "SSND", under either name.
+    const Bytes old_tag = id3v2_tag("Old", 1);
+    ASSERT_EQ(old_tag.size() % 2, 1u);
+    for (std::string_view name : {"ID3 ", "id3 "}) {
+        SCOPED_TRACE(name);
+        const Bytes original = aiff({text("NAME", "N"), comm_chunk(), chunk(name, old_tag), ssnd_chunk()});
+        TaggedFile file = *read(original);
+        GenericTag& tag = editable_tag(file);
+        ASSERT_EQ(tag.format(), TagFormat::id3v2);
+        tag.add_text(NamedKey::title, "New");
+        EXPECT_EQ(*save(original, file),
+                  aiff({text("NAME", "N"), comm_chunk(), chunk("ID3 ", id3v2_tag("New", 1)), ssnd_chunk()}));
+    }
+}
+
+TEST(AiffSave, AnOutgrownChunkGoesToTheEndWithBigEndianSizesAndLeavesAFiller) {
+    const Bytes old_tag = id3v2_tag("Old", 1);
+    const Bytes original = aiff({comm_chunk(), chunk("id3 ", old_tag), ssnd_chunk()});
     TaggedFile file = *read(original);
     GenericTag& tag = editable_tag(file);
     ASSERT_EQ(tag.format(), TagFormat::id3v2);
     tag.add_text(NamedKey::integer_bpm, "99");
     Bytes new_tag = id3v24_tag({frame24("TIT2", text_body("Old")), frame24("TBPM", text_body("99"))}, 1024);
-    EXPECT_EQ(*save(original, file), aiff({comm_chunk(), ssnd_chunk(), chunk("ID3 ", new_tag)}));
+    EXPECT_EQ(*save(original, file),
+              aiff({comm_chunk(), filler(old_tag.size() + 9), ssnd_chunk(), chunk("ID3 ", new_tag)}));
 
     tag.items().clear();
-    EXPECT_EQ(*save(original, file), aiff({comm_chunk(), ssnd_chunk()}));
+    EXPECT_EQ(*save(original, file), aiff({comm_chunk(), filler(old_tag.size() + 9), ssnd_chunk()}));
 }
 
 TEST(AiffSave, ANewChunkGoesBeforeBytesAfterTheLastChunk) {

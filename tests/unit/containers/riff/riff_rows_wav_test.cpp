@@ -2,6 +2,8 @@
 // and where a save puts the ID3v2 chunk and the RIFF INFO list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "containers/riff/riff_rows.h"
 #include "containers/tag_save.h"
 #include "core/byte_writer.h"
@@ -96,32 +98,67 @@ TEST(WavReader, ListsTheTagsInFileOrderAndToleratesSloppyEnds) {
     EXPECT_TRUE(junk.tags.empty());
 }
 
-TEST(WavSave, MovesTheId3ChunkToTheEndUnderTheUpperCaseName) {
-    // The old chunk sits before "data", named in lower case, with an odd length.
-    Bytes old_tag = id3v24_tag({text_frame("TIT2", "Old"), text_frame("TCON", "Jazz")}, 0);
-    ASSERT_EQ(old_tag.size() % 2, 1u);
-    Bytes info = info_list({f("INAM", "Name\0"s)});
-    Bytes original = wav({fmt_chunk(), chunk("id3 ", old_tag), info, data_chunk()});
+// A filler chunk of `length` bytes in all: zeros that readers skip.
+Bytes junk(std::size_t length) { return chunk("JUNK", Bytes(length - 8, 0)); }
 
-    TaggedFile file = *read(original);
-    GenericTag& tag = editable_tag(file);
-    ASSERT_EQ(tag.format(), TagFormat::id3v2);
-    tag.remove(NamedKey::genre);
-    tag.add_text(NamedKey::genre, "Rock");
-    // The same length of frames: the new tag fills the old chunk exactly.
-    Bytes new_tag = id3v24_tag({text_frame("TIT2", "Old"), text_frame("TCON", "Rock")}, 0);
-    ASSERT_EQ(new_tag.size() % 2, 1u);
-    // The pad byte is counted in the RIFF size but not in the chunk's.
-    Bytes got = *save(original, file);
-    EXPECT_EQ(got, wav({fmt_chunk(), info, data_chunk(), chunk("ID3 ", new_tag)}));
-    EXPECT_EQ(got.back(), 0);
+TEST(WavSave, ATagThatFitsKeepsItsChunkWhereItIsUnderTheLowerCaseName) {
+    // Before "data" or after it, under either name, with an odd length: the
+    // same length of frames fills the old chunk exactly.
+    const Bytes old_tag = id3v24_tag({text_frame("TIT2", "Old"), text_frame("TCON", "Jazz")}, 0);
+    const Bytes new_tag = id3v24_tag({text_frame("TIT2", "Old"), text_frame("TCON", "Rock")}, 0);
+    ASSERT_EQ(old_tag.size() % 2, 1u);
+    const Bytes info = info_list({f("INAM", "Name\0"s)});
+    for (std::string_view name : {"ID3 ", "id3 "}) {
+        for (bool before_data : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << name << (before_data ? " before" : " after") << " data");
+            auto file_with = [&](const Bytes& tag_chunk) {
+                return before_data ? wav({fmt_chunk(), tag_chunk, info, data_chunk()})
+                                   : wav({fmt_chunk(), info, data_chunk(), tag_chunk});
+            };
+            const Bytes original = file_with(chunk(name, old_tag));
+            TaggedFile file = *read(original);
+            GenericTag& tag = editable_tag(file);
+            ASSERT_EQ(tag.format(), TagFormat::id3v2);
+            tag.remove(NamedKey::genre);
+            tag.add_text(NamedKey::genre, "Rock");
+            // The pad byte is counted in the RIFF size but not in the chunk's.
+            EXPECT_EQ(*save(original, file), file_with(chunk("id3 ", new_tag)));
+        }
+    }
 }
 
-TEST(WavSave, ATagWithoutFramesOnlyRemovesTheChunkAndFixesTheSize) {
-    Bytes original = wav({fmt_chunk(), chunk("ID3 ", id3v24_tag({text_frame("TBPM", "120")}, 0)), data_chunk()});
+TEST(WavSave, ATagThatOutgrowsItsChunkBeforeTheAudioGoesLastAndLeavesAFiller) {
+    const Bytes old_tag = id3v24_tag({text_frame("TIT2", "Old")}, 0);
+    const Bytes old_chunk = chunk("ID3 ", old_tag);
+    const Bytes original = wav({fmt_chunk(), old_chunk, data_chunk()});
     TaggedFile file = *read(original);
-    editable_tag(file).remove(NamedKey::integer_bpm);
-    EXPECT_EQ(*save(original, file), wav({fmt_chunk(), data_chunk()}));
+    GenericTag& tag = editable_tag(file);
+    tag.add_text(NamedKey::genre, "Rock");
+    const Bytes new_tag = id3v24_tag({text_frame("TIT2", "Old"), text_frame("TCON", "Rock")}, 1024);
+    // The old chunk's bytes become zeros in a filler chunk: "data" stays at its offset.
+    const Bytes saved = *save(original, file);
+    EXPECT_EQ(saved, wav({fmt_chunk(), junk(old_chunk.size()), data_chunk(), chunk("id3 ", new_tag)}));
+
+    // The next edit fits the appended chunk's padding; one without frames cuts it.
+    TaggedFile again = *read(saved);
+    editable_tag(again).add_text(NamedKey::integer_bpm, "99");
+    EXPECT_EQ(save(saved, again)->size(), saved.size());
+    editable_tag(again).items().clear();
+    EXPECT_EQ(*save(saved, again), wav({fmt_chunk(), junk(old_chunk.size()), data_chunk()}));
+}
+
+TEST(WavSave, ATagWithoutFramesTakesItsChunkOutAndFixesTheSize) {
+    // Before "data" the chunk becomes a filler of its length; last, it is cut.
+    const Bytes tag_chunk = chunk("ID3 ", id3v24_tag({text_frame("TBPM", "120")}, 0));
+    const std::vector<std::pair<Bytes, Bytes>> cases = {
+        {wav({fmt_chunk(), tag_chunk, data_chunk()}), wav({fmt_chunk(), junk(tag_chunk.size()), data_chunk()})},
+        {wav({fmt_chunk(), data_chunk(), tag_chunk}), wav({fmt_chunk(), data_chunk()})},
+    };
+    for (const auto& [original, want] : cases) {
+        TaggedFile file = *read(original);
+        editable_tag(file).remove(NamedKey::integer_bpm);
+        EXPECT_EQ(*save(original, file), want);
+    }
 
     // No chunk and no frames: nothing to write but a wrong RIFF size.
     Bytes wrong_size = wav({fmt_chunk(), data_chunk()});
@@ -131,23 +168,24 @@ TEST(WavSave, ATagWithoutFramesOnlyRemovesTheChunkAndFixesTheSize) {
     EXPECT_EQ(*save(wrong_size, empty), wav({fmt_chunk(), data_chunk()}));
 }
 
-TEST(WavSave, TheEditedTagBecomesTheFirstOfSeveralId3Chunks) {
+TEST(WavSave, TheEditedTagStaysTheFirstOfSeveralId3Chunks) {
     // Two taggers' chunks: the first is the file's tag, the second (odd size,
-    // its pad byte left out at the end of the file) is moved behind the new one.
+    // its pad byte left out at the end of the file) stays behind it.
     Bytes first = id3v24_tag({text_frame("TIT2", "First"), text_frame("TBPM", "90")}, 2);
     Bytes second = id3v24_tag({text_frame("TIT2", "Second"), text_frame("TCON", "Jazz")}, 1);
     ASSERT_EQ(second.size() % 2, 1u);
     Bytes info = info_list({f("INAM", "Name\0"s)});
-    Bytes original = wav({fmt_chunk(), chunk("id3 ", first), data_chunk(), info, chunk("ID3 ", second, false)});
+    Bytes original = wav({fmt_chunk(), chunk("ID3 ", first), data_chunk(), info, chunk("ID3 ", second, false)});
 
     TaggedFile file = *read(original);
     GenericTag& tag = editable_tag(file);
     ASSERT_EQ(tag.format(), TagFormat::id3v2);
     EXPECT_EQ(tag.items().front(), (GenericItem{NamedKey::title, TextValue{"First"}}));
+    // Outgrown, the tag goes last and the second chunk is moved, as it is, behind it.
     tag.add_text(NamedKey::genre, "Rock");
     Bytes got = *save(original, file);
-    EXPECT_EQ(got, wav({fmt_chunk(), data_chunk(), info,
-                        chunk("ID3 ", id3v24_tag({text_frame("TIT2", "First"), text_frame("TBPM", "90"),
+    EXPECT_EQ(got, wav({fmt_chunk(), junk(chunk("ID3 ", first).size()), data_chunk(), info,
+                        chunk("id3 ", id3v24_tag({text_frame("TIT2", "First"), text_frame("TBPM", "90"),
                                                   text_frame("TCON", "Rock")},
                                                  1024)),
                         chunk("ID3 ", second)}));
@@ -155,27 +193,30 @@ TEST(WavSave, TheEditedTagBecomesTheFirstOfSeveralId3Chunks) {
     TaggedFile again = *read(got);
     EXPECT_EQ(editable_tag(again).items(), tag.items());
 
-    // A tag left without frames still stands in front of the others, in the
-    // room the first chunk had.
+    // A tag left without frames still stands in front of the others, in its
+    // own chunk, which the frameless tag fills.
     tag.items().clear();
-    EXPECT_EQ(*save(original, file), wav({fmt_chunk(), data_chunk(), info,
-                                          chunk("ID3 ", id3v24_tag({}, first.size() - 10)), chunk("ID3 ", second)}));
+    EXPECT_EQ(*save(original, file), wav({fmt_chunk(), chunk("id3 ", id3v24_tag({}, first.size() - 10)), data_chunk(),
+                                          info, chunk("ID3 ", second, false)}));
 }
 
 TEST(WavSave, ANewTagIsAppendedAfterRestoringAMissingPadByte) {
     // The last chunk lacks its pad byte whether or not an ID3v2 chunk before
-    // it is taken out first.
-    const Bytes no_tag = wav({fmt_chunk(), data_chunk(5, false)});
-    const Bytes tag_before =
-        wav({fmt_chunk(), chunk("ID3 ", id3v24_tag({text_frame("TIT2", "T")}, 0)), data_chunk(5, false)});
-    for (const Bytes& original : {no_tag, tag_before}) {
+    // it (outgrown: TIT2 "T" is shorter than TBPM "128") leaves a filler.
+    const Bytes old_chunk = chunk("ID3 ", id3v24_tag({text_frame("TIT2", "T")}, 0));
+    const Bytes appended = chunk("id3 ", id3v24_tag({text_frame("TBPM", "128")}, 1024));
+    const std::vector<std::pair<Bytes, Bytes>> cases = {
+        {wav({fmt_chunk(), data_chunk(5, false)}), wav({fmt_chunk(), data_chunk(5), appended})},
+        {wav({fmt_chunk(), old_chunk, data_chunk(5, false)}),
+         wav({fmt_chunk(), junk(old_chunk.size()), data_chunk(5), appended})},
+    };
+    for (const auto& [original, want] : cases) {
         TaggedFile file = *read(original);
         GenericTag& tag = editable_tag(file);
         ASSERT_EQ(tag.format(), TagFormat::id3v2);
         tag.items().clear();
         tag.add_text(NamedKey::integer_bpm, "128");
-        EXPECT_EQ(*save(original, file),
-                  wav({fmt_chunk(), data_chunk(5), chunk("ID3 ", id3v24_tag({text_frame("TBPM", "128")}, 1024))}));
+        EXPECT_EQ(*save(original, file), want);
     }
 }
 
@@ -199,7 +240,9 @@ TEST(WavSave, NewChunksGoBeforeBytesAfterTheLastChunk) {
             tag.add_text(NamedKey::integer_bpm, "128");
             const Bytes saved = *save(original, file);
             const Bytes frames = text_frame("TBPM", "128");
-            EXPECT_EQ(saved, wav({fmt_chunk(), data_chunk(), chunk("ID3 ", id3v24_tag({frames}, 1024)), trailing}));
+            const Bytes appended = chunk("id3 ", id3v24_tag({frames}, 1024));
+            EXPECT_EQ(saved, tagged ? wav({fmt_chunk(), junk(old_tag.size()), data_chunk(), appended, trailing})
+                                    : wav({fmt_chunk(), data_chunk(), appended, trailing}));
 
             TaggedFile again = *read(saved);  // the next edit finds the tag and replaces it
             ASSERT_EQ(editable_tag(again).format(), TagFormat::id3v2);
@@ -237,25 +280,77 @@ TEST(WavSave, TheInfoListTakesThePlaceOfTheOldOne) {
     tag.add_text(std::string("----:com.apple.iTunes:RATING"), "204");
     EXPECT_EQ(*save(original, file), original);
 
+    // Grown before the audio: the audio moves once, behind a filler of room.
     tag.add_text(NamedKey::rating, "204");
     tag.remove(NamedKey::genre);
     tag.add_text(NamedKey::genre, "Ambient");
     Bytes new_list =
         info_list({f("INAM", "Name\0"s), f("IGNR", "Ambient\0"s), f("ISFT", "enc\0"s), f("IRTD", "204\0"s)});
-    EXPECT_EQ(*save(original, file), wav({fmt_chunk(), chunk("LIST", to_bytes("adtl")), new_list, data_chunk()}));
-
-    // Fields without a key stay when every item goes; a list left with no field at all goes.
-    tag.items().clear();
     EXPECT_EQ(*save(original, file),
-              wav({fmt_chunk(), chunk("LIST", to_bytes("adtl")), info_list({f("ISFT", "enc\0"s)}), data_chunk()}));
+              wav({fmt_chunk(), chunk("LIST", to_bytes("adtl")), new_list, junk(1032), data_chunk()}));
+
+    // Fields without a key stay when every item goes; a list left with no
+    // field at all goes. Either way a filler takes up what the list gave up.
+    tag.items().clear();
+    const Bytes kept = info_list({f("ISFT", "enc\0"s)});
+    EXPECT_EQ(*save(original, file), wav({fmt_chunk(), chunk("LIST", to_bytes("adtl")), kept,
+                                          junk(old_list.size() - kept.size()), data_chunk()}));
     Bytes genre_only = wav({fmt_chunk(), info_list({f("IGNR", "Jazz\0"s)}), data_chunk()});
     TaggedFile cleared = *read(genre_only);
     editable_tag(cleared).remove(NamedKey::genre);
-    EXPECT_EQ(*save(genre_only, cleared), wav({fmt_chunk(), data_chunk()}));
+    EXPECT_EQ(*save(genre_only, cleared),
+              wav({fmt_chunk(), junk(info_list({f("IGNR", "Jazz\0"s)}).size()), data_chunk()}));
+}
+
+// The list as ffmpeg writes it, before the audio, edited again and again:
+// the first edit that outgrows it moves the audio, and its filler takes up the
+// growth of the edits after it, which leave "data" where it is.
+TEST(WavSave, AFillerAfterTheInfoListKeepsTheAudioInPlace) {
+    const Bytes ffmpeg_like = wav({fmt_chunk(), info_list({f("IGNR", "Jazz\0"s), f("ISFT", "Lavf\0"s)}), data_chunk()});
+    const Bytes data_id = B("data");
+    const auto data_offset = [&](const Bytes& file) {
+        return static_cast<std::size_t>(std::search(file.begin(), file.end(), data_id.begin(), data_id.end()) -
+                                        file.begin());
+    };
+    Bytes current = ffmpeg_like;
+    std::size_t moved_to = 0;
+    for (const std::string& genre : std::vector<std::string>{"Trip Hop", "Trip Hop, longer", "Trip Hop, longer still",
+                                                             "Ambient", "Trip Hop and more", std::string(900, 'x')}) {
+        SCOPED_TRACE(genre.size());
+        TaggedFile file = *read(current);
+        GenericTag& tag = editable_tag(file);
+        ASSERT_EQ(tag.format(), TagFormat::riff_info);
+        tag.remove(NamedKey::genre);
+        tag.add_text(NamedKey::genre, genre);
+        const Bytes saved = *save(current, file);
+        if (moved_to == 0) {
+            moved_to = data_offset(saved);
+            EXPECT_EQ(moved_to, data_offset(ffmpeg_like) + 8 + 1024 + 4);  // "Trip Hop\0" is 4 bytes past "Jazz\0"
+        }
+        EXPECT_EQ(data_offset(saved), moved_to);
+        EXPECT_EQ(saved.size(), current.size() + (current == ffmpeg_like ? 8 + 1024 + 4 : 0));
+        EXPECT_EQ(read(saved)->tags.front().items().front(), (GenericItem{NamedKey::genre, TextValue{genre}}));
+        current = saved;
+    }
+
+    // A list that leaves less room than a filler chunk's header moves the
+    // audio again, with new room; a list that ends the file has no filler.
+    const Bytes list = info_list({f("IGNR", "Jazz\0"s)});
+    const Bytes tight = wav({fmt_chunk(), list, junk(8), data_chunk()});
+    TaggedFile file = *read(tight);
+    editable_tag(file).remove(NamedKey::genre);
+    editable_tag(file).add_text(NamedKey::genre, "Jazz, Trip Hop");  // 10 bytes more: 2 short of the room
+    EXPECT_EQ(*save(tight, file),
+              wav({fmt_chunk(), info_list({f("IGNR", "Jazz, Trip Hop\0"s)}), junk(1032), data_chunk()}));
+    const Bytes last = wav({fmt_chunk(), data_chunk(), list});
+    file = *read(last);
+    editable_tag(file).remove(NamedKey::genre);
+    editable_tag(file).add_text(NamedKey::genre, "Trip Hop");
+    EXPECT_EQ(*save(last, file), wav({fmt_chunk(), data_chunk(), info_list({f("IGNR", "Trip Hop\0"s)})}));
 }
 
 TEST(WavSave, SavingTwiceGivesTheSameBytes) {
-    Bytes original = wav({fmt_chunk(), chunk("id3 ", id3v24_tag({text_frame("TIT2", "T")}, 300)), data_chunk(),
+    Bytes original = wav({fmt_chunk(), chunk("ID3 ", id3v24_tag({text_frame("TIT2", "T")}, 300)), data_chunk(),
                           info_list({f("IART", "A\0"s)})});
     TaggedFile file = *read(original);
     editable_tag(file).add_text(NamedKey::genre, "Rock");
