@@ -30,12 +30,10 @@ void apply_to_items(const FieldRule& rule, mp4::ItemList& list, const std::optio
 }
 
 void apply_to_user_texts(const FieldRule& rule, id3v2::Tag& tag, const std::optional<std::string>& value) {
-    for (std::string_view description : rule.cleared) {
-        auto it = std::find_if(tag.frames.begin(), tag.frames.end(), [&](const id3v2::Frame& f) {
+    for (std::string_view description : rule.cleared)
+        std::erase_if(tag.frames, [&](const id3v2::Frame& f) {
             return f.id == "TXXX" && id3v2::user_frame_description(f) == description;
         });
-        if (it != tag.frames.end()) tag.frames.erase(it);
-    }
     if (!value) return;
     for (std::string_view description : rule.put)
         tag.frames.push_back(id3v2::make_user_text_frame(std::string(description), *value));

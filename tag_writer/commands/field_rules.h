@@ -30,7 +30,7 @@ void apply_to_comments(const FieldRule& rule, VorbisComments& block, const std::
 void apply_to_items(const FieldRule& rule, mp4::ItemList& list, const std::optional<std::string>& value);
 
 // In an ID3v2 tag, a name is the description of a TXXX frame, compared
-// byte for byte; of each cleared description only the first frame goes.
+// byte for byte; every frame of a cleared description goes.
 void apply_to_user_texts(const FieldRule& rule, id3v2::Tag& tag, const std::optional<std::string>& value);
 
 // What a command does on each road it has a rule for, as data. The MPEG and

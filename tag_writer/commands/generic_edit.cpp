@@ -37,9 +37,13 @@ bool store_text(GenericTag& tag, const GenericKey& key, std::string text) {
 
 namespace {
 
+// An ID3v2 tag also holds the user texts it carries as frames ("TAGS").
 bool holds_any(const GenericTag& tag, const std::vector<GenericKey>& keys) {
-    return std::any_of(tag.items().begin(), tag.items().end(), [&](const GenericItem& item) {
-        return std::find(keys.begin(), keys.end(), item.key) != keys.end();
+    const bool in_items = std::any_of(keys.begin(), keys.end(), [&](const GenericKey& key) { return tag.holds(key); });
+    if (in_items || tag.format() != TagFormat::id3v2) return in_items;
+    return std::any_of(keys.begin(), keys.end(), [&](const GenericKey& key) {
+        const auto* text = std::get_if<std::string>(&key);
+        return text && holds_carried_user_text(tag, *text);
     });
 }
 
@@ -65,9 +69,12 @@ void edit_generic_file(TaggedFile& file, const std::vector<GenericKey>& cleared,
     const auto edited_index = static_cast<std::size_t>(edited_before - file.tags.data());
     for (std::size_t i = 0; i < file.tags.size(); ++i) {
         GenericTag& tag = file.tags[i];
-        // An APE tag beside the edited one is read by players of its own: where
-        // it held the field, it keeps showing the value the edited tag holds.
-        if (i != edited_index && tag.format() == TagFormat::ape) keep_in_step(tag, cleared, store);
+        // An APE tag beside the edited one is read by players of its own, and so
+        // is a tag of the format the container's players seldom read (a leading
+        // ID3v2 tag of a Monkey's Audio file): where it held the field, it keeps
+        // showing the value the edited tag holds.
+        const bool beside = tag.format() == TagFormat::ape || tag.format() == file.seldom_read_format;
+        if (i != edited_index && beside) keep_in_step(tag, cleared, store);
         else clear_keys(tag, cleared);
     }
     if (!store) return;

@@ -20,10 +20,17 @@ bool keeps_play_count(const id3v2::Frame& frame) {
     return popm && popm->counts_plays() && popm->owner != CORVID_POPM_OWNER;
 }
 
+// The user texts `get` reads a rating from, in any letter case: ours and the
+// iTunes-named one other taggers write.
+bool names_rating_text(std::string_view description) {
+    return equals_ignoring_ascii_case(description, "RATING") ||
+           equals_ignoring_ascii_case(description, "----:com.apple.iTunes:RATING");
+}
+
 bool is_rating_text(const id3v2::Frame& frame) {
     if (frame.id != "TXXX") return false;
     auto description = id3v2::user_frame_description(frame);
-    return description && equals_ignoring_ascii_case(*description, "RATING");
+    return description && names_rating_text(*description);
 }
 
 // A rating item of an ID3v2 tag on the generic road, as the frame it stands for.
@@ -70,7 +77,7 @@ void remove_generic_rating_texts(TaggedFile& file) {
         std::vector<std::string> names;
         for (const GenericItem& item : tag.items())
             if (const auto* name = std::get_if<std::string>(&item.key);
-                name && *name != "RATING" && equals_ignoring_ascii_case(*name, "RATING"))
+                name && *name != "RATING" && names_rating_text(*name))
                 names.push_back(*name);
         for (const auto& name : names) tag.remove(name);
     }

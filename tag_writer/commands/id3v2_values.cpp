@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/read_fields.h"
 #include "commands/track_values.h"
 #include "commands/value_fields.h"
 #include "tags/id3v2/popularimeter.h"
@@ -8,8 +9,6 @@
 namespace tw {
 
 namespace {
-
-GenericKey itunes_user_text(std::string_view name) { return "----:com.apple.iTunes:" + std::string(name); }
 
 // The frames of the tag that hold text, as items: those the generic tag holds
 // and the user-text frames it carries as read (a four-byte description such
@@ -49,7 +48,8 @@ std::optional<StarRating> id3v2_rating(const std::vector<id3v2::PopularimeterCon
     for (const auto& popm : popms)
         if (popm.owner == own_owner)
             if (auto rating = rating_of_own_raw(popm.rating)) return rating;
-    const std::vector<GenericKey> texts = {std::string("RATING"), itunes_user_text("RATING")};
+    const auto& rating_keys = read_fields(TagFormat::id3v2).rating;
+    const std::vector<GenericKey> texts(rating_keys.begin() + 1, rating_keys.end());
     if (auto rating = read_first(items, texts, false, rating_of_text)) return rating;
     if (auto rating = read_first(items, texts, true, rating_of_text)) return rating;
     for (const auto& popm : popms)
@@ -65,19 +65,14 @@ TrackValues id3v2_values(const GenericTag& tag, std::string_view own_popm_owner)
     const std::vector<GenericItem> items = text_items(tag, extras);
     TrackValues values;
     values.rating = id3v2_rating(popularimeters(tag, extras), items, own_popm_owner);
-    values.bpm =
-        read_first(items, {NamedKey::integer_bpm, std::string("BPM"), itunes_user_text("BPM")}, false, bpm_of_text);
-    values.genre = read_first(items, {NamedKey::genre}, false, genre_of_tcon);
+    const ReadFields& fields = read_fields(TagFormat::id3v2);
+    values.bpm = read_first(items, fields.bpm, false, bpm_of_text);
+    // TCON reads as the ID3v1 list names it; a TXXX "GENRE" as it is.
+    values.genre = read_first(items, {fields.genre.front()}, false, genre_of_tcon);
     if (!values.genre)
-        values.genre = read_first(items, {std::string("GENRE")}, false,
+        values.genre = read_first(items, {fields.genre.begin() + 1, fields.genre.end()}, false,
                                   [](std::string_view text) { return std::optional<std::string>(text); });
-    // The MPEG road writes "TAGS", the generic road the iTunes name and clears
-    // "TAGS". A podcast's keywords (TKWD) are no keyword list of the user's.
-    values.tags = keyword_list_of(
-        values_of_first_key(items,
-                            {std::string("TAGS"), itunes_user_text("TAGS"), std::string("TAG"), std::string("KEYWORDS"),
-                             itunes_user_text("TAG"), itunes_user_text("KEYWORDS")},
-                            false));
+    values.tags = keyword_list_of(values_of_first_key(items, fields.tags, false));
     return values;
 }
 

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/read_fields.h"
 #include "commands/track_values.h"
 #include "commands/value_fields.h"
 #include "tags/mp4/item_name.h"
@@ -8,8 +9,6 @@
 namespace tw {
 
 namespace {
-
-GenericKey itunes_item(std::string_view name) { return "----:com.apple.iTunes:" + std::string(name); }
 
 // The values of an item as text: texts as they are, integers in decimal.
 std::string values_text(const mp4::Item& item) {
@@ -44,14 +43,13 @@ std::vector<GenericItem> items_as_read(const GenericTag& tag) {
 TrackValues mp4_values(const GenericTag& tag) {
     const std::vector<GenericItem> items = items_as_read(tag);
     TrackValues values;
-    values.rating = read_first(items, {std::string("rate"), itunes_item("RATING")}, false, rating_of_text);
-    values.bpm = read_first(items, {std::string("tmpo"), itunes_item("BPM")}, false, bpm_of_text);
-    // An old numeric "gnre" item was read as a "\xC2\xA9gen" text item already.
-    values.genre = read_first(items, {std::string("\xC2\xA9gen")}, false,
-                              [](std::string_view text) { return std::optional<std::string>(text); });
+    const ReadFields& fields = read_fields(TagFormat::mp4_ilst);
+    values.rating = read_first(items, fields.rating, false, rating_of_text);
+    values.bpm = read_first(items, fields.bpm, false, bpm_of_text);
+    values.genre =
+        read_first(items, fields.genre, false, [](std::string_view text) { return std::optional<std::string>(text); });
     // A podcast's keywords ("keyw") are no keyword list of the user's.
-    values.tags = keyword_list_of(
-        values_of_first_key(items, {itunes_item("TAGS"), itunes_item("TAG"), itunes_item("KEYWORDS")}, false));
+    values.tags = keyword_list_of(values_of_first_key(items, fields.tags, false));
     return values;
 }
 

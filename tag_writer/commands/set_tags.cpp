@@ -13,11 +13,12 @@ const char* const kFreeformTags = "----:com.apple.iTunes:TAGS";
 const char* const kFreeformTag = "----:com.apple.iTunes:TAG";
 const char* const kFreeformKeywords = "----:com.apple.iTunes:KEYWORDS";
 
-// Besides its own fields, the comment road clears the iTunes-named fields
-// that the generic road writes into Vorbis comments (a Speex file's).
+// Besides its own fields, the MPEG and comment roads clear the iTunes-named
+// fields that the generic road writes (into an MP2 file's ID3v2 tag, a Speex
+// file's comments), which `get` reads as the list too.
 const CommandRules kTagsRules{
     .command = "set-tags",
-    .mpeg_user_texts = FieldRule{{"TAGS", "TAG", "KEYWORDS"}, {"TAGS"}},
+    .mpeg_user_texts = FieldRule{{"TAGS", "TAG", "KEYWORDS", kFreeformTags, kFreeformTag, kFreeformKeywords}, {"TAGS"}},
     .mp4_items = FieldRule{{kFreeformTags, kFreeformTag, kFreeformKeywords}, {kFreeformTags}},
     .vorbis_comments =
         FieldRule{{"TAGS", "TAG", "KEYWORDS", "PODCASTKEYWORDS", kFreeformTags, kFreeformTag, kFreeformKeywords},

@@ -27,8 +27,12 @@ public:
     const std::vector<GenericItem>& items() const { return items_; }
     std::vector<GenericItem>& items() { return items_; }
 
-    // Removes every item of the key; the others keep their order.
+    // Removes every item of the key (a free-text key of a Vorbis comment or an
+    // APE tag in any letter case, as those formats name fields); the others
+    // keep their order.
     void remove(const GenericKey& key);
+    // Whether an item is of the key, as remove() matches it.
+    bool holds(const GenericKey& key) const;
 
     // Replaces the items of the key with one text item at the end. A named key
     // without a field in this format is not stored: returns false.
@@ -72,7 +76,8 @@ struct TaggedFile {
 // format is the seldom read one, else a new empty tag of the
 // primary format added at the end of the file's list. An MPEG file whose
 // only tag is APE therefore gets an ID3v2 tag; one with only an ID3v1 record
-// has the record edited.
+// has the record edited; a Monkey's Audio or Musepack file whose first tag is
+// a leading ID3v2 tag gets an APE tag.
 GenericTag& editable_tag(TaggedFile& file);
 
 }  // namespace tw

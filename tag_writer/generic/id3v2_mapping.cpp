@@ -93,11 +93,28 @@ id3v2::Tag generic_to_id3v2(const GenericTag& tag) {
     return out;
 }
 
+namespace {
+
+auto user_text_described(std::string_view description) {
+    return [description](const Frame& f) { return f.id == "TXXX" && id3v2::user_frame_description(f) == description; };
+}
+
+}  // namespace
+
 void remove_carried_user_text(GenericTag& tag, std::string_view description) {
     auto* extras = std::get_if<Id3v2Extras>(&tag.extras);
     if (!extras) return;
-    std::erase_if(extras->carried,
-                  [&](const Frame& f) { return f.id == "TXXX" && id3v2::user_frame_description(f) == description; });
+    if (std::erase_if(extras->carried, user_text_described(description)) != 0) extras->carried_removed = true;
+}
+
+bool holds_carried_user_text(const GenericTag& tag, std::string_view description) {
+    const auto* extras = std::get_if<Id3v2Extras>(&tag.extras);
+    return extras && std::any_of(extras->carried.begin(), extras->carried.end(), user_text_described(description));
+}
+
+bool id3v2_unchanged(const GenericTag& tag) {
+    const auto* extras = std::get_if<Id3v2Extras>(&tag.extras);
+    return tag.unchanged() && (!extras || !extras->carried_removed);
 }
 
 }  // namespace tw

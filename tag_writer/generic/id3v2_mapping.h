@@ -42,4 +42,11 @@ id3v2::Tag generic_to_id3v2(const GenericTag& tag);
 // compressed is not an item, so removing the free-text key misses it.
 void remove_carried_user_text(GenericTag& tag, std::string_view description);
 
+// Whether a carried-over TXXX frame has this description.
+bool holds_carried_user_text(const GenericTag& tag, std::string_view description);
+
+// Whether the tag would be written back as it was read: its items and its
+// carried-over frames all as read.
+bool id3v2_unchanged(const GenericTag& tag);
+
 }  // namespace tw

@@ -21,6 +21,7 @@ namespace tw {
 
 struct Id3v2Extras {
     std::vector<id3v2::Frame> carried;  // frames that are no item, as read
+    bool carried_removed = false;       // some of them since removed
 };
 
 struct Id3v1Extras {

@@ -9,11 +9,11 @@ import struct
 import unittest
 
 import independent  # first: it loads independent_chunks
+import independent_chunks
 import reader_views
 from cases import EDIT_CASES
 from harness import OWNER, WriterTestCase, fixture, read_bytes, run_writer
 
-NOT_SUPPORTED = "Attempted to write a tag to a format that does not support it"
 FREEFORM_TAGS = "----:com.apple.iTunes:TAGS"
 FREEFORM_RATING = "----:com.apple.iTunes:RATING"
 
@@ -362,27 +362,60 @@ class EndTagContainers(WriterTestCase):
 
         self.edit_each(self.EDITED, check)
 
-    def test_a_leading_id3v2_tag_is_only_ever_removed_from_monkeys_audio(self):
+    def test_a_leading_id3v2_tag_stays_and_a_new_ape_tag_takes_the_value(self):
+        """Monkey's Audio and Musepack files whose only tag is a leading ID3v2 tag (mutagen's): the value goes
+        into a new APE tag; the ID3v2 tag stays byte for byte, or keeps the genre it held in step; the stream
+        stays where it was, and every reader shows the value."""
+        edited = []
+        for name, genre in (("id3v2_only.ape", "Rock"), ("id3v2_only.mpc", "Trance")):
+            original = read_bytes(chunks(name))
+            leading = independent.read_id3v2(chunks(name))
+            audio = independent.audio_md5(chunks(name))
+            for command, value, reported in EDIT_CASES:
+                with self.subTest(fixture=name, command=command, value=value):
+                    path = self.copy(chunks(name), "%d-%s" % (len(edited), name))
+                    self.assert_success(run(command, path, value), path, **reported)
+                    read = dict(reported)
+                    if command != "set-genre":
+                        read["genre"] = genre  # the ID3v2 tag's, read after the APE tag
+                    self.assert_success(run_writer("get", path), path, **read)
+                    data = read_bytes(path)
+                    tag = independent.read_id3v2(path)
+                    self.assertEqual(tag["size"], leading["size"])  # its room is reused
+                    if command == "set-genre":
+                        want = [f for f in leading["frames"] if f[0] != "TCON"]
+                        if reported:
+                            want.append(("TCON", "", reported["genre"]))
+                        self.assertEqual(sorted(tag["frames"]), sorted(want))
+                    else:
+                        self.assertEqual(data[:leading["size"]], original[:leading["size"]])
+                    self.assertEqual(data[leading["size"]:end_tags_start(data)], original[leading["size"]:])
+                    self.assertEqual(independent.audio_md5(path), audio)
+                    _, item, key = self.MANAGED[command]
+                    self.assertEqual(independent.read_apev2(path), [(item, str(reported[key]))] if reported else None)
+                    edited.append((path, command, item, reported.get(key)))
+        kid3 = reader_views.kid3_pairs_many([path for path, _, _, _ in edited])
+        exiftool = reader_views.exiftool_pairs_many([path for path, _, _, _ in edited if path.endswith(".ape")])
+        for path, command, item, value in edited:
+            with self.subTest(file=os.path.basename(path), command=command):
+                want = {str(value)} if value is not None else set()
+                self.assertEqual({v for k, v in kid3[path] if k == item.lower()}, want)
+                if path in exiftool:
+                    self.assertEqual({v for k, v in exiftool[path] if k == self.EXIFTOOL_KEYS[item]}, want)
+                if command == "set-genre":  # ffprobe shows the ID3v2 genre and the APE one alike
+                    self.assertEqual(independent_chunks.ffprobe_tags(path).get("genre"), value)
+
+    def test_an_empty_leading_id3v2_tag_goes_with_the_first_save(self):
         plain = read_bytes(chunks("plain.ape"))
-        empty_id3 = b"ID3\x04\x00\x00\x00\x00\x00\x04" + b"\0" * 4
-        framed_id3 = b"ID3\x04\x00\x00\x00\x00\x00\x14" + b"TIT2\x00\x00\x00\x02\x00\x00\x03T" + b"\0" * 8
-        cases = [
-            # Only an empty ID3v2 tag: it is the tag that gets edited, and it may not take frames.
-            ("only_empty.ape", empty_id3 + plain, ["set-genre", "Rock"], NOT_SUPPORTED),
-            ("only_empty.ape", empty_id3 + plain, ["set-genre"], None),
-            ("framed.ape", framed_id3 + read_bytes(chunks("tagged.ape")), ["set-bpm", "120"], NOT_SUPPORTED),
-        ]
-        for name, data, args, failure in cases:
-            with self.subTest(name=name, args=args):
-                path = os.path.join(self.tmp, name)
+        path = os.path.join(self.tmp, "only_empty.ape")
+        for args, reported in ((["set-genre"], {}), (["set-genre", "Rock"], {"genre": "Rock"})):
+            with self.subTest(args=args):
                 with open(path, "wb") as f:
-                    f.write(data)
-                result = run_writer(args[0], path, *args[1:])
-                if failure:
-                    self.assert_failure(result, failure, path, data)
-                else:
-                    self.assert_success(result, path)
-                    self.assertEqual(read_bytes(path), plain)
+                    f.write(b"ID3\x04\x00\x00\x00\x00\x00\x04" + b"\0" * 4 + plain)
+                self.assert_success(run_writer(args[0], path, *args[1:]), path, **reported)
+                data = read_bytes(path)
+                self.assertEqual(data[:len(plain)], plain)
+                self.assertEqual(independent.read_apev2(path), [("Genre", "Rock")] if reported else None)
 
     def test_extensions_of_the_family(self):
         for name, source in (("x.mp+", "tagged.mpc"), ("x.MPP", "plain.mpc"), ("x.WV", "plain.wv"),

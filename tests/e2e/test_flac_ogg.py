@@ -58,14 +58,15 @@ def comment_road_fields(fields, command, reported):
 
 
 def generic_road_fields(fields, command, reported):
-    """Every command through the generic tag: named keys match any case,
-    free-text keys only the same text; an edited tag names its named fields in
-    upper case, an untouched one is written back as read."""
+    """Every command through the generic tag: field names match in any letter
+    case, named keys and free-text keys alike, as `get` reads them; an edited
+    tag names its named fields in upper case, an untouched one is written back
+    as read."""
     def named(name):
         return lambda f: f[0].upper() == name
 
     def exact(*names):
-        return lambda f: f[0] in names
+        return lambda f: f[0].upper() in [n.upper() for n in names]
 
     remove, add = [], []
     if command == "set-bpm":

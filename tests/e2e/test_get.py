@@ -25,10 +25,9 @@ import test_reader_matrix as matrix
 
 # Fields after a clear that still hold a value another tagger left, in a
 # letter case or spelling the command does not clear on that file: (file
-# label, field, what get reads).
-LEFT_BY_OTHERS = {
-    ("speex", "tags"): "old; list",  # the generic road clears "TAGS" in that letter case only, not "Tags"
-}
+# label, field, what get reads). None: every field get reads is cleared (the
+# Speex file's "Tags", which the generic road once left, goes as "TAGS" does).
+LEFT_BY_OTHERS = {}
 
 
 def get(path):

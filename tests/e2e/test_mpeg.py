@@ -12,6 +12,7 @@ import mutagen.mp3
 import harness
 import independent
 import independent_taggers as taggers
+import reader_views
 from cases import EDIT_CASES
 from harness import OWNER, WriterTestCase, fixture, read_bytes, run_writer
 
@@ -338,6 +339,36 @@ def exiftool_group(path, group):
     """exiftool's fields of one group (ID3v1, APE) of a file, as [(name, value)]."""
     proc = subprocess.run(["exiftool", "-a", "-s", f"-{group}:all", path], capture_output=True, text=True, timeout=120)
     return [tuple(part.strip() for part in line.split(":", 1)) for line in proc.stdout.splitlines() if ":" in line]
+
+
+class ClearsReachWhatGetReads(WriterTestCase):
+    """A rating and a keyword list held only in TXXX frames of the iTunes names (mutagen's): `get` reads them,
+    and each value's clear removes them on both roads, so that no reader shows them after."""
+
+    def test_the_clears_remove_the_itunes_named_texts(self):
+        source = fixture("mpeg", "itunes_texts.mp3")
+        views = {"mutagen": reader_views.mutagen_pairs, "ffprobe": reader_views.ffprobe_pairs,
+                 "exiftool": reader_views.exiftool_pairs}
+        for reader, pairs in views.items():
+            self.assertTrue({"102", "t4"} <= {v for _, v in pairs(source)}, reader)
+        paths = []
+        for name in ("a.mp3", "a.mp2"):  # the MPEG road, and the generic road .mp2 takes
+            with self.subTest(name=name):
+                path = self.copy(source, name)
+                self.assert_success(run_writer("get", path), path, rating=2, rating_raw=102, tags="t4")
+                self.assert_success(run_writer("set-rating", path, "0"), path)
+                self.assert_success(run_writer("get", path), path, tags="t4")
+                self.assert_success(run_writer("set-tags", path), path)
+                self.assert_success(run_writer("get", path), path)
+                independent.assert_clean_edit(self, source, path)
+                after = independent.read_fields(path)["id3v2"]
+                self.assertEqual([f for f in after["frames"] if f[0] == "TXXX"], [])
+                self.assertIn(("TIT2", "", "Itunes Texts"), after["frames"])
+                for reader, pairs in views.items():
+                    self.assertFalse({"102", "t4"} & {v for _, v in pairs(path)}, reader)
+                paths.append(path)
+        for path, pairs in reader_views.kid3_pairs_many(paths).items():
+            self.assertFalse({"102", "t4"} & {v for _, v in pairs}, path)
 
 
 class OpeningAndRouting(WriterTestCase):

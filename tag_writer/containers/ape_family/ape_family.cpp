@@ -5,20 +5,10 @@
 #include "containers/mpeg/mpeg_file.h"
 #include "core/byte_reader.h"
 #include "core/messages.h"
-#include "tags/id3v2/header.h"
 
 namespace tw {
 
 namespace {
-
-// Where the stream starts: after an ID3v2 tag at offset 0, if there is one.
-Result<std::uint64_t> after_leading_id3v2(const ByteSource& file) {
-    Bytes head = TW_TRY(file.read_at(0, id3v2::kHeaderSize));
-    if (!id3v2::looks_like_header(head)) return std::uint64_t{0};
-    id3v2::Header header = TW_TRY(id3v2::parse_header(head));
-    if (header.total_length() > file.size()) return fail(ErrorKind::truncated, kInvalidSize);
-    return header.total_length();
-}
 
 // Where the APE tag, or else the ID3v1 record, starts: the end of the stream's room.
 std::uint64_t end_tags_start(const ByteSource& file, const EndTags& tags) {
@@ -227,7 +217,11 @@ Result<ApeFamilyFile> read_monkeys_audio(const ByteSource& file) {
 
 Result<ApeFamilyFile> read_musepack(const ByteSource& file) {
     ApeFamilyFile out;
-    const std::uint64_t stream_start = TW_TRY(after_leading_id3v2(file));
+    std::uint64_t stream_start = 0;
+    if (auto leading = TW_TRY(read_leading_id3v2(file))) {
+        stream_start = leading->end;
+        out.id3v2 = std::move(leading->tag);
+    }
     const std::optional<EarlyMusepackHeader> early = TW_TRY(check_musepack(file, stream_start));
     out.end_tags = TW_TRY(read_end_tags(file, stream_start));
     if (early) {

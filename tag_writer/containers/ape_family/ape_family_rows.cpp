@@ -22,11 +22,24 @@ Result<TaggedFile> read_ape_family_generic(const ByteSource& source, const ApeFa
     return file;
 }
 
+namespace {
+
+// A leading ID3v2 tag is never the one edited: it stays byte for byte unless
+// the edit kept a field of it in step or cleared one, and goes when it holds
+// no frame. Only a tag read from the file reaches here, so none is made anew.
+Result<void> write_leading_id3v2(FileImage& image, const GenericTag& tag) {
+    id3v2::Tag rendered = generic_to_id3v2(tag);
+    if (!rendered.frames.empty() && id3v2_unchanged(tag)) return {};
+    return write_id3v2_at_start(image, rendered);
+}
+
+}  // namespace
+
 Result<void> write_ape_family_tag(FileImage& image, const GenericTag& tag) {
     switch (tag.format()) {
         case TagFormat::ape: return write_ape_at_end(image, TW_TRY(generic_to_ape(tag)));
         case TagFormat::id3v1: return write_id3v1_at_end(image, generic_to_id3v1(tag));
-        case TagFormat::id3v2: return remove_id3v2_at_start(image, generic_to_id3v2(tag));
+        case TagFormat::id3v2: return write_leading_id3v2(image, tag);
         default: return fail(ErrorKind::unsupported, kFormatNotSupported);
     }
 }
@@ -58,6 +71,7 @@ constinit const ContainerRow kApeRow{
     .signature = {.at_start = ape_family_rows::is_monkeys, .after_id3v2 = true},
     .primary_format = TagFormat::ape,
     .accepted_formats = ape_family_rows::kWithId3v2,
+    .seldom_read_format = TagFormat::id3v2,
     .read = ape_family_rows::read_tags<kMonkeysAudio>,
     .write = write_ape_family_tag,
     .write_id3v2 = remove_id3v2_at_start,
@@ -75,6 +89,7 @@ constinit const ContainerRow kMusepackRow{
                   .unmarked_at = is_early_musepack},
     .primary_format = TagFormat::ape,
     .accepted_formats = ape_family_rows::kWithId3v2,
+    .seldom_read_format = TagFormat::id3v2,
     .read = ape_family_rows::read_tags<kMusepack>,
     .write = write_ape_family_tag,
     .write_id3v2 = remove_id3v2_at_start,

@@ -13,7 +13,12 @@
 
 #include "commands/commands.h"
 #include "commands/field_rules.h"
+#include "commands/read_fields.h"
 #include "edit/road_table.h"
+#include "generic/ape_mapping.h"
+#include "generic/id3v2_mapping.h"
+#include "generic/riff_info_mapping.h"
+#include "generic/vorbis_mapping.h"
 
 #ifndef CORVID_README
 #error "CORVID_README must name the README to check"
@@ -41,14 +46,14 @@ std::vector<std::string> split_cells(const std::string& line) {
     return cells;
 }
 
-// The table under "what each command stores where": its header and its rows.
-std::vector<TableRow> readme_table() {
+// The table of the section whose heading holds `heading`: its header and its rows.
+std::vector<TableRow> readme_table(std::string_view heading = "what each command stores where") {
     std::ifstream in(CORVID_README);
     std::string line;
     bool in_section = false;
     std::vector<TableRow> rows;
     while (std::getline(in, line)) {
-        if (line.starts_with("### ")) in_section = line.find("what each command stores where") != std::string::npos;
+        if (line.starts_with("### ") || line.starts_with("#### ")) in_section = line.find(heading) != std::string::npos;
         if (!in_section || !line.starts_with("| ")) continue;
         rows.push_back(TableRow{split_cells(line)});
     }
@@ -229,6 +234,50 @@ TEST(ReadmeTable, EachCommandCellMatchesTheCommandsRuleOnItsRoad) {
     }
     // .mp3 set-tags; .m4a .mp4 .aac .alac x 4; .flac .ogg .opus x 2.
     EXPECT_EQ(checked_direct, 1 + 16 + 6);
+}
+
+// The table of what `get` reads, row by row, held against the lists `get`
+// reads from (which the commands' clears are held against in
+// clears_what_get_reads_test.cpp): each cell names a value's fields in the
+// order they are read, a named key by the field its format stores it in.
+std::optional<std::string> readme_spelling(TagFormat format, const GenericKey& key) {
+    if (const auto* text = std::get_if<std::string>(&key)) return readme_name(*text, format == TagFormat::id3v2);
+    switch (format) {
+        case TagFormat::id3v2: return kId3v2Fields.name_of(key);
+        case TagFormat::vorbis_comments: return kVorbisFields.name_of(key);
+        case TagFormat::ape: return kApeFields.name_of(key);
+        case TagFormat::riff_info: return kRiffInfoFields.name_of(key);
+        default: return std::nullopt;  // an ID3v1 genre is a byte, named in words
+    }
+}
+
+TEST(ReadmeTable, TheGetTableNamesTheFieldsGetReadsInOrder) {
+    const std::vector<std::pair<std::string, TagFormat>> formats = {
+        {"ID3v2", TagFormat::id3v2},
+        {"MP4 item list", TagFormat::mp4_ilst},
+        {"Vorbis comments", TagFormat::vorbis_comments},
+        {"APE tag", TagFormat::ape},
+        {"RIFF INFO", TagFormat::riff_info},
+        {"ID3v1", TagFormat::id3v1},
+    };
+    const auto table = readme_table("What `get` reads");
+    ASSERT_EQ(table.size(), formats.size() + 1);  // and the header
+    constexpr std::array columns = {&ReadFields::rating, &ReadFields::bpm, &ReadFields::genre, &ReadFields::tags};
+    for (std::size_t r = 0; r < formats.size(); ++r) {
+        const auto& [name, format] = formats[r];
+        const TableRow& row = table.at(r + 1);
+        ASSERT_EQ(row.cells.at(0), name);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            SCOPED_TRACE(name + " column " + std::to_string(c));
+            std::vector<std::string> written;
+            for (const std::string& one : names_in(row.cells.at(1 + c)).put)
+                if (std::find(written.begin(), written.end(), one) == written.end()) written.push_back(one);
+            std::vector<std::string> read;
+            for (const GenericKey& key : read_fields(format).*columns[c])
+                if (auto spelled = readme_spelling(format, key)) read.push_back(*spelled);
+            EXPECT_EQ(written, read) << row.cells.at(1 + c);
+        }
+    }
 }
 
 TEST(ReadmeTable, ACellThatDisagreesWithItsRuleIsCaught) {

@@ -158,7 +158,10 @@ TEST(ApeFamilySave, AFileWithoutTagsGetsAnApeTagAtTheEnd) {
     }
 }
 
-TEST(ApeFamilySave, AMonkeysAudioFileLosesAnEmptyId3v2TagButCannotKeepFrames) {
+// A leading ID3v2 tag is never the edited one: without frames it goes; with
+// frames it stays byte for byte, or is rewritten in its own room where the
+// edit changed it, the stream keeping its place.
+TEST(ApeFamilySave, ALeadingId3v2TagGoesWhenEmptyStaysWhenUnchangedAndKeepsItsRoom) {
     Bytes tag = ape_text_tag({text_item("Title", "T")});
     Bytes empty = concat({empty_id3v2(), monkeys(), tag});
     TaggedFile file = *read(&kMonkeysAudio, empty);
@@ -166,11 +169,26 @@ TEST(ApeFamilySave, AMonkeysAudioFileLosesAnEmptyId3v2TagButCannotKeepFrames) {
     EXPECT_EQ(file.tags[0].format(), TagFormat::id3v2);
     EXPECT_EQ(*save(empty, file), concat({monkeys(), tag}));
 
-    Bytes with_frames = concat({id3v2_with_a_frame(), monkeys(), tag});
-    TaggedFile refused = *read(&kMonkeysAudio, with_frames);
-    auto got = save(with_frames, refused);
-    ASSERT_FALSE(got);
-    EXPECT_EQ(got.error().message, "Attempted to write a tag to a format that does not support it");
+    for (const ApeFamilyMember* c : {&kMonkeysAudio, &kMusepack}) {
+        SCOPED_TRACE(c->row->name);
+        const Bytes stream = c == &kMusepack ? sv7() : monkeys();
+        const Bytes framed = concat({id3v2_with_a_frame(), stream});
+        TaggedFile only_id3 = *read(c, framed);
+        ASSERT_EQ(only_id3.tags.size(), 1u);
+        GenericTag& edited = editable_tag(only_id3);
+        ASSERT_EQ(edited.format(), TagFormat::ape);  // not the ID3v2 tag, which it cannot take
+        edited.add_text(NamedKey::genre, "Rock");
+        EXPECT_EQ(*save(framed, only_id3), concat({framed, ape_text_tag({text_item("Genre", "Rock")})}));
+
+        TaggedFile changed = *read(c, framed);
+        changed.tags[0].add_text(NamedKey::title, "U");  // fits the tag's room
+        const Bytes saved = *save(framed, changed);
+        ASSERT_EQ(saved.size(), framed.size());
+        EXPECT_EQ(Bytes(saved.begin() + static_cast<std::ptrdiff_t>(id3v2_with_a_frame().size()), saved.end()), stream);
+        const TaggedFile again = *read(c, saved);
+        ASSERT_EQ(again.tags.size(), 1u);
+        EXPECT_EQ(again.tags[0].items(), (std::vector{GenericItem{NamedKey::title, TextValue{"U"}}}));
+    }
 }
 
 // --- Musepack stream versions 4 to 6 -----------------------------------------
