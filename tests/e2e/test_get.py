@@ -11,6 +11,7 @@ track is read, and a file `set-bpm` refuses is refused with the same line.
 """
 import concurrent.futures
 import os
+import shutil
 import subprocess
 import unittest
 

@@ -1,6 +1,13 @@
 // The README quotes every error text of the batch itself, so that a host
 // can match them: each message, with `<...>` where the line holds a key, a
 // word or a cause, is quoted between backquotes there.
+// g++ 12 warns, falsely, that the inlined copies of the message builders'
+// strings run past them (-Warray-bounds, -Wstringop-overflow, with
+// optimisation on).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -38,27 +45,36 @@ std::string joined(std::string text) {
     return out;
 }
 
+// A message with the lower error that the program puts after it.
+std::string with_cause(std::string_view message) {
+    std::string out;
+    out.reserve(message.size() + 16);
+    out.append(message);
+    out.append(": <cause>");
+    return out;
+}
+
 std::vector<std::string> batch_messages() {
-    return {
-        std::string(kJobsNotANumber) + ": <cause>",
-        kJobsOutOfRange,
-        unsupported_batch_argument("<word>"),
-        request_too_long(kLongestRequest),
-        std::string(kRequestNotJson) + ": <cause>",
-        kRequestNotObject,
-        kRequestTooDeep,
-        request_key_repeated("<key>"),
-        unknown_request_key("<key>"),
-        must_be_text("<what>"),
-        kValueNotTextOrNull,
-        holds_nul("<what>"),
-        kCommandOrEdits,
-        kEditsNotAList,
-        unsupported_edit("<word>"),
-        kGetTakesNoValue,
-        std::string(kRequestsNotRead) + ": <cause>",
-        kBatchStopped,
-    };
+    std::vector<std::string> out;
+    out.emplace_back(with_cause(kJobsNotANumber));
+    out.emplace_back(kJobsOutOfRange);
+    out.emplace_back(unsupported_batch_argument("<word>"));
+    out.emplace_back(request_too_long(kLongestRequest));
+    out.emplace_back(with_cause(kRequestNotJson));
+    out.emplace_back(kRequestNotObject);
+    out.emplace_back(kRequestTooDeep);
+    out.emplace_back(request_key_repeated("<key>"));
+    out.emplace_back(unknown_request_key("<key>"));
+    out.emplace_back(must_be_text("<what>"));
+    out.emplace_back(kValueNotTextOrNull);
+    out.emplace_back(holds_nul("<what>"));
+    out.emplace_back(kCommandOrEdits);
+    out.emplace_back(kEditsNotAList);
+    out.emplace_back(unsupported_edit("<word>"));
+    out.emplace_back(kGetTakesNoValue);
+    out.emplace_back(with_cause(kRequestsNotRead));
+    out.emplace_back(kBatchStopped);
+    return out;
 }
 
 TEST(BatchMessagesReadme, QuotesEveryErrorOfTheBatch) {
