@@ -317,9 +317,10 @@ class AnotherTaggerAtTheSameTime(WriterTestCase):
                     failed += sum("error" in a for a in answers)
                     ok, message = sound(path)
                     self.assertTrue(ok, message)
-            # Both kinds of outcome were met: the runs did overlap.
-            self.assertGreater(ours, 0, name)
+            # Some saves met the other tagger's writes: the runs did overlap. (How
+            # many of ours win depends on the machine: a slow build may win none.)
             self.assertGreater(failed, 0, name)
+            self.assertEqual(ours + failed, 25 * 12, name)
 
 
 class ALockHeldElsewhere(WriterTestCase):

@@ -44,7 +44,9 @@ class DamagedJournals(WriterTestCase):
         is marked and stops before its steps are done."""
         proc = subprocess.run(["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=copy_file_range",
                                "-e", "inject=copy_file_range:error=EIO", WRITER, "set-genre", path, genre],
-                              capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+                              capture_output=True, stdin=subprocess.DEVNULL, timeout=60,
+                              # The leak check of a sanitizer build cannot run under ptrace.
+                              env=dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"))
         return proc
 
     def test_every_container(self):

@@ -76,7 +76,9 @@ class SharedLibrary(WriterTestCase):
         proc = subprocess.run(["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fremovexattr",
                                "-e", "inject=fremovexattr:error=EIO", *as_user(user), WRITER, "set-genre", path,
                                genre], capture_output=True, stdin=subprocess.DEVNULL, timeout=60,
-                              env=dict(os.environ, XDG_STATE_HOME=state_home_of(user)))
+                              env=dict(os.environ, XDG_STATE_HOME=state_home_of(user),
+                                       # The leak check of a sanitizer build cannot run under ptrace.
+                                       ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"))
         self.assertEqual(proc.returncode, 1, proc.stderr)
         self.assertIn(b"the next edit of this track finishes it", proc.stderr)
         journal = marked_journal(path)
