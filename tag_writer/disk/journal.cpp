@@ -80,8 +80,8 @@ Result<void> write_data(const JournaledChange& change, const FileImage& image, c
 
 // Another program wrote to the track since it was read: its bytes would be
 // mixed with this save's. Looked at before the track is marked, and once
-// more after (the mark's flush takes a while), when the mark has changed the
-// track's change time but nothing else.
+// more just before it changes (the mark's flush takes a while), when the
+// mark has changed the track's change time but nothing else.
 Result<void> check_unchanged(RewriteIo& io, int track, const FileStatus& read, bool marked) {
     const FileStatus now = TW_TRY(io.status(track));
     if (now.size != read.size || now.modified_ns != read.modified_ns ||
@@ -292,30 +292,23 @@ Result<void> carry_out_journaled(const JournaledChange& change, const FileImage&
         }
         return fail(Error::with_context(journal_unwritable_text(track.path()), flushed.error()));
     }
-    if (auto unchanged = check_unchanged(io, track.fd(), status, true); !unchanged) {
-        if (!unmark_untouched(io, track.fd(), journal)) {
-            return fail(Error::with_context(kSaveLeftToFinish, unchanged.error()));
-        }
-        return fail(unchanged.error());
-    }
     // A track read through a read-only handle is opened for writing now, once
     // no other program holds it open for writing (another tagger in the middle
-    // of its own save, whose writes would land among these).
+    // of its own save, whose writes would land among these); then the last
+    // look at its size and times before the first byte changes.
     std::optional<FileSource> opened;
-    if (!track.writable()) {
-        auto writable = [&]() -> Result<FileSource> {
+    auto ready = [&]() -> Result<void> {
+        if (!track.writable()) {
             TW_CHECK(refuse_if_written_elsewhere(io, track.fd()));
-            FileSource again = TW_TRY(track.open_again(FileSource::Mode::read_write));
-            TW_CHECK(check_unchanged(io, again.fd(), status, true));
-            return again;
-        }();
-        if (!writable) {
-            if (!unmark_untouched(io, track.fd(), journal)) {
-                return fail(Error::with_context(kSaveLeftToFinish, writable.error()));
-            }
-            return fail(writable.error());
+            opened.emplace(TW_TRY(track.open_again(FileSource::Mode::read_write)));
         }
-        opened.emplace(std::move(*writable));
+        return check_unchanged(io, opened ? opened->fd() : track.fd(), status, true);
+    }();
+    if (!ready) {
+        if (!unmark_untouched(io, track.fd(), journal)) {
+            return fail(Error::with_context(kSaveLeftToFinish, ready.error()));
+        }
+        return fail(ready.error());
     }
     const int fd = opened ? opened->fd() : track.fd();
     // A full disk stops the save here, with nothing of the old content moved.

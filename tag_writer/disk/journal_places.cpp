@@ -3,21 +3,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <random>
 #include <utility>
 
 #include "core/messages.h"
 #include "disk/rewrite_plan.h"
+#include "disk/rewrite_temp.h"
 
 namespace tw {
 
 namespace {
 
-constexpr std::size_t kRandomLength = 6;
 constexpr const char* kBesidePrefix = ".corvid-journal-";
 constexpr const char* kStatePrefix = "journal-";
 constexpr const char* kStateFolderName = "corvid-tag-writer";
@@ -39,20 +36,6 @@ std::string track_id(const FileStatus& track) {
     return std::to_string(track.device) + "-" + std::to_string(track.inode) + "-";
 }
 
-std::string random_letters() {
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string out(kRandomLength, 'x');
-    for (char& c : out) c = kLetters[random() % (sizeof(kLetters) - 1)];
-    return out;
-}
-
-bool has_name(const std::string& name, const std::string& prefix) {
-    return name.size() == prefix.size() + kRandomLength && name.starts_with(prefix) &&
-           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-}
-
 // A state folder that another user made first (a shared XDG_STATE_HOME) could
 // lose this user's journals to him: only a folder of this user's own that
 // nobody else may write is used.
@@ -66,7 +49,7 @@ Result<void> check_own_folder(RewriteIo& io, const std::string& folder) {
 
 Result<int> create_in(RewriteIo& io, const std::string& folder, const std::string& prefix, std::string& path) {
     for (int attempt = 0;; ++attempt) {
-        path = joined(folder, prefix + random_letters());
+        path = joined(folder, prefix + random_name_suffix());
         auto fd = io.create_new(path);
         if (fd || !is_os_error(fd.error(), EEXIST) || attempt == 32) return fd;
     }
@@ -113,8 +96,8 @@ Result<JournalFile> create_journal(RewriteIo& io, const std::string& target, con
 bool is_journal_path_of(const std::string& path, const FileStatus& track) {
     const std::string id = track_id(track);
     const std::string name = last_component(path);
-    if (has_name(name, kBesidePrefix + id)) return true;
-    return has_name(name, kStatePrefix + id) && last_component(folder_of(path)) == kStateFolderName;
+    if (has_random_suffix(name, kBesidePrefix + id)) return true;
+    return has_random_suffix(name, kStatePrefix + id) && last_component(folder_of(path)) == kStateFolderName;
 }
 
 std::optional<std::string> earlier_versions_journal(const std::string& target, const FileStatus& track) {
@@ -134,7 +117,7 @@ void remove_orphan_journals(RewriteIo& io, const std::string& target, const std:
     const std::string folder = folder_of(target);
     const std::string prefix = kBesidePrefix + track_id(track);
     for (const auto& name : names) {
-        if (!has_name(name, prefix)) continue;
+        if (!has_random_suffix(name, prefix)) continue;
         const std::string path = joined(folder, name);
         if (io.is_own_regular_file(path)) (void)io.remove(path);
     }

@@ -20,9 +20,6 @@ constexpr std::size_t kLongestKeptName = 200;
 
 // ".<name>.corvid-XXXXXX" beside `target`, with a fresh random suffix.
 std::string temp_name_beside(const std::string& target) {
-    // One generator per thread: a batch saves several tracks at once.
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::string name = last_component(target);
     if (name.size() > kLongestKeptName) {
         std::size_t cut = kLongestKeptName;
@@ -30,22 +27,32 @@ std::string temp_name_beside(const std::string& target) {
         while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
         name.resize(cut);
     }
-    std::string suffix(kSuffixLength, 'x');
-    for (char& c : suffix) c = kLetters[random() % (sizeof(kLetters) - 1)];
     std::string folder = folder_of(target);
-    return (folder == "/" ? "" : folder) + "/." + name + std::string(kTempNameMark) + suffix;
+    return (folder == "/" ? "" : folder) + "/." + name + std::string(kTempNameMark) + random_name_suffix();
 }
 
 }  // namespace
+
+std::string random_name_suffix() {
+    // One generator per thread: a batch saves several tracks at once.
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string suffix(kSuffixLength, 'x');
+    for (char& c : suffix) c = kLetters[random() % (sizeof(kLetters) - 1)];
+    return suffix;
+}
+
+bool has_random_suffix(std::string_view name, std::string_view prefix) {
+    return name.size() == prefix.size() + kSuffixLength && name.starts_with(prefix) &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
 
 bool is_temp_name_of(const std::string& name, const std::string& target) {
     const std::string base = last_component(target);
     // A long name is cut for the temporary file, and two tracks could share the cut.
     if (base.size() > kLongestKeptName) return false;
-    const std::string prefix = "." + base + std::string(kTempNameMark);
-    if (name.size() != prefix.size() + kSuffixLength || !name.starts_with(prefix)) return false;
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+    return has_random_suffix(name, "." + base + std::string(kTempNameMark));
 }
 
 void remove_stray_temp_files(RewriteIo& io, const std::string& target, const std::vector<std::string>& names) {

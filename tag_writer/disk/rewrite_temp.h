@@ -52,6 +52,11 @@ inline constexpr std::string_view kTempNameMark = ".corvid-";
 // that was killed between the two, since a run removes it otherwise.
 bool is_temp_name_of(const std::string& name, const std::string& target);
 
+// Six random letters or digits, fresh for each name a save gives a file it
+// makes beside a track, and whether `name` is `prefix` followed by such.
+std::string random_name_suffix();
+bool has_random_suffix(std::string_view name, std::string_view prefix);
+
 // Removes the new files of saves of `target` killed between naming them and
 // renaming them over the track (`names`: the names in its folder that hold
 // kTempNameMark); only this user's own. Every save of the track holds its
