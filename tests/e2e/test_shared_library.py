@@ -182,6 +182,44 @@ class SharedLibrary(WriterTestCase):
             self.assertNotIn(EVIL, read_bytes(track))
         self.assertEqual(run_writer("get", track).result["genre"], "Jazz 0")
 
+    def test_what_a_member_puts_at_temporary_file_names_is_neither_followed_nor_written(self):
+        # Every name a save makes beside the track but the journal's (above): the new file's
+        # ".<track>.corvid-XXXXXX". The lock is taken on the track itself: no file of its own.
+        keywords = ", ".join("keyword %d" % i for i in range(300))  # past the padding: a new file
+        for mode in (0o2775, 0o3775, 0o0775):
+            for user in (OWNER, 0):
+                for args in (["set-genre", "Jazz"], ["set-tags", keywords]):
+                    with self.subTest(folder="%o" % mode, run_by=user, command=args[0]):
+                        folder = self.library(mode)
+                        track = self.track(folder, "a.flac", 0o664)
+                        other = self.track(folder, "b.flac", 0o644)
+                        other_bytes = read_bytes(other)
+                        planted = {}
+                        for suffix, kind in (("Own666", "file"), ("LinkTo", "link"), ("FifoXX", "fifo"),
+                                             ("Folder", "folder")):
+                            name = os.path.join(folder, ".a.flac.corvid-" + suffix)
+                            if kind == "file":
+                                with open(name, "wb") as f:
+                                    f.write(EVIL)
+                                os.chmod(name, 0o666)
+                            elif kind == "link":
+                                os.symlink(other, name)
+                            elif kind == "fifo":
+                                os.mkfifo(name, 0o666)
+                            else:
+                                os.mkdir(name)
+                            os.lchown(name, MEMBER, GROUP)
+                            planted[name] = kind
+                        run = self.edit(track, user) if args[0] == "set-genre" else run_writer(
+                            "set-tags", track, keywords, user=None if user == 0 else user,
+                            group=None if user == 0 else GROUP)
+                        self.assertEqual(run.status, 0, run.stderr)
+                        self.assertNotIn(EVIL, read_bytes(track))
+                        self.assertEqual(read_bytes(other), other_bytes)  # the link was not written through
+                        for name, kind in planted.items():  # another user's: left where they are
+                            self.assertTrue(os.path.lexists(name), name)
+                        self.assertEqual(os.stat(track).st_uid, OWNER)
+
     def test_a_members_interrupted_save_is_finished_by_the_owner_or_root(self):
         for mode in (0o0775, 0o2775, 0o3775):
             for finisher in (OWNER, 0):
